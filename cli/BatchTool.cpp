@@ -1,0 +1,392 @@
+#include "BatchTool.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "CorrectAndSeparate.h"
+#include "Defaults.h"
+#include "DefaultDomains.h"
+#include "FileIo.h"
+#include "MainstreamFilter.h"
+
+namespace quorvel::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quorvel-cli correct [--two TEXT] [--three TEXT] [--four TEXT] [--threads N]\n"
+    "                           INPUT MEETS FAILS\n"
+    "       quorvel-cli filter [--domains FILE] [--threads N] INPUT MEETS FAILS\n"
+    "\n"
+    "  correct   repair every line and separate the addresses that meet the\n"
+    "            conditions (MEETS) from those that do not (FAILS)\n"
+    "  filter    separate the lines whose domain is on the domain list (MEETS)\n"
+    "            from the others (FAILS)\n"
+    "\n"
+    "  --two, --three, --four TEXT   suffix lists, endings joined by '#'\n"
+    "  --domains FILE                one domain per line (default: built-in list)\n"
+    "  --threads N                   worker threads (default: all cores)\n"
+    "  INPUT, MEETS, FAILS           files; '-' is standard input or output\n";
+
+struct Options {
+    enum class Command { Correct, Filter } command = Command::Correct;
+    std::string two{defaults::TwoLetterSuffixes};
+    std::string three{defaults::ThreeLetterSuffixes};
+    std::string four{defaults::FourLetterSuffixes};
+    std::optional<std::string> domainsFile;
+    unsigned threads = 0;
+    std::string input, meets, fails;
+};
+
+// One batch of input lines and the output bytes of each view.
+struct Batch {
+    ByteList lines;
+    std::string out[2];
+    std::uint64_t count[2] = {0, 0};
+    bool done = false;
+    std::exception_ptr error;
+};
+
+// Collects a batch's entries as the bytes of the output files.
+class BufferViews final : public ResultViews {
+public:
+    explicit BufferViews(Batch& batch) : m_batch(batch) {}
+    void clearBoth() override {}
+    void append(ResultView view, std::string_view entry) override {
+        const int v = view == ResultView::Meets ? 0 : 1;
+        m_batch.out[v].append(entry);
+        m_batch.out[v].push_back('\n');
+        ++m_batch.count[v];
+    }
+    std::uint64_t itemCount(ResultView view) const override {
+        return m_batch.count[view == ResultView::Meets ? 0 : 1];
+    }
+    void setPanelText(int, std::string_view) override {}
+
+private:
+    Batch& m_batch;
+};
+
+// The per-line work of either command, shared by all threads.
+class Worker {
+public:
+    explicit Worker(const Options& o, const DomainList* domains)
+        : m_options(o), m_domains(domains) {}
+    void process(Batch& batch) const {
+        BufferViews views(batch);
+        if (m_domains) {
+            AppendFiltered(batch.lines, *m_domains, views);
+        } else {
+            Corrector corrector(SuffixLists{m_options.two, m_options.three, m_options.four});
+            AppendCorrected(batch.lines, corrector, views);
+        }
+    }
+
+private:
+    const Options& m_options;
+    const DomainList* m_domains;
+};
+
+constexpr std::size_t kBatchBytes = 1 << 20;
+constexpr std::size_t kBatchLines = 32768;
+
+// Runs batches on worker threads and hands them back in input order.
+class Pipeline {
+public:
+    Pipeline(const Worker& worker, unsigned threads) : m_worker(worker) {
+        for (unsigned i = 1; i < threads; ++i)
+            m_threads.emplace_back([this] { loop(); });
+        m_maxInFlight = threads <= 1 ? 1 : 2 * threads + 1;
+    }
+    ~Pipeline() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (auto& t : m_threads)
+            t.join();
+    }
+
+    // Queues a batch; calls emit(Batch&) for each finished batch in order.
+    template <class Emit> void submit(std::unique_ptr<Batch> batch, Emit&& emit) {
+        if (m_threads.empty()) {
+            m_worker.process(*batch);
+            emit(*batch);
+            return;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(batch));
+        }
+        m_wake.notify_one();
+        drain(emit, m_maxInFlight);
+    }
+
+    template <class Emit> void finish(Emit&& emit) { drain(emit, 1); }
+
+private:
+    // Emits finished batches from the front until fewer than limit remain.
+    template <class Emit> void drain(Emit& emit, std::size_t limit) {
+        for (;;) {
+            std::unique_ptr<Batch> front;
+            {
+                std::unique_lock lock(m_mutex);
+                if (m_queue.size() < limit && (m_queue.empty() || !m_queue.front()->done))
+                    return;
+                m_doneCv.wait(lock, [&] { return m_queue.front()->done; });
+                front = std::move(m_queue.front());
+                m_queue.pop_front();
+                --m_taken;
+            }
+            if (front->error)
+                std::rethrow_exception(front->error);
+            emit(*front);
+        }
+    }
+
+    void loop() {
+        for (;;) {
+            Batch* batch = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop || m_taken < m_queue.size(); });
+                if (m_stop)
+                    return;
+                batch = m_queue[m_taken++].get();
+            }
+            try {
+                m_worker.process(*batch);
+            } catch (...) {
+                batch->error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                batch->done = true;
+            }
+            m_doneCv.notify_all();
+        }
+    }
+
+    const Worker& m_worker;
+    std::vector<std::thread> m_threads;
+    std::deque<std::unique_ptr<Batch>> m_queue;
+    std::size_t m_taken = 0; // batches at the front already given to a thread
+    std::size_t m_maxInFlight = 1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_doneCv;
+    bool m_stop = false;
+};
+
+bool sameFile(const std::string& a, const std::string& b, bool* regular) {
+    *regular = false;
+    if (a == "-" || b == "-")
+        return a == b;
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+        return a == b;
+    *regular = S_ISREG(sa.st_mode);
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int usageError(std::ostream& err, const std::string& why) {
+    err << "quorvel-cli: " << why << "\n" << kUsage;
+    return 2;
+}
+
+int fileError(std::ostream& err, const std::string& message) {
+    err << WithFullStop(message) << "\n";
+    return 1;
+}
+
+// Parses argv; returns 0 to go on, or the exit code to leave with.
+int parse(int argc, char** argv, Options& o, std::ostream& out, std::ostream& err,
+          bool* helpShown) {
+    *helpShown = false;
+    std::vector<std::string> positional;
+    if (argc < 2)
+        return usageError(err, "no command given");
+    std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        out << kUsage;
+        *helpShown = true;
+        return 0;
+    }
+    if (command == "correct")
+        o.command = Options::Command::Correct;
+    else if (command == "filter")
+        o.command = Options::Command::Filter;
+    else
+        return usageError(err, "unknown command '" + command + "'");
+
+    bool optionsEnded = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg == "-" || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help") {
+            out << kUsage;
+            *helpShown = true;
+            return 0;
+        }
+        std::string name = arg, value;
+        bool hasValue = false;
+        if (auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        const bool correctOption = name == "--two" || name == "--three" || name == "--four";
+        const bool filterOption = name == "--domains";
+        if (!correctOption && !filterOption && name != "--threads")
+            return usageError(err, "unknown option '" + name + "'");
+        if ((correctOption && o.command != Options::Command::Correct) ||
+            (filterOption && o.command != Options::Command::Filter))
+            return usageError(err, "option '" + name + "' does not go with '" + command + "'");
+        if (!hasValue) {
+            if (i + 1 >= argc)
+                return usageError(err, "option '" + name + "' needs a value");
+            value = argv[++i];
+        }
+        if (name == "--two")
+            o.two = value;
+        else if (name == "--three")
+            o.three = value;
+        else if (name == "--four")
+            o.four = value;
+        else if (name == "--domains")
+            o.domainsFile = value;
+        else {
+            char* end = nullptr;
+            unsigned long n = std::strtoul(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 1 || n > 256)
+                return usageError(err, "--threads takes a whole number from 1 to 256");
+            o.threads = static_cast<unsigned>(n);
+        }
+    }
+    if (positional.size() != 3)
+        return usageError(err, "expected INPUT, MEETS and FAILS");
+    o.input = positional[0];
+    o.meets = positional[1];
+    o.fails = positional[2];
+    return 0;
+}
+
+int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
+    std::string error;
+    std::optional<DomainList> domains;
+    if (o.command == Options::Command::Filter) {
+        if (o.domainsFile) {
+            ByteList lines;
+            if (!LoadLines(*o.domainsFile, lines, &error))
+                return fileError(err, error);
+            std::vector<std::string_view> views;
+            views.reserve(lines.size());
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                views.push_back(lines[i]);
+            domains.emplace(views);
+        } else {
+            domains.emplace(defaults::CommonDomains);
+        }
+    }
+
+    FileReader input;
+    if (!input.open(o.input, &error))
+        return fileError(err, error);
+
+    bool regular = false;
+    const bool shared = sameFile(o.meets, o.fails, &regular);
+    if (shared && regular)
+        return usageError(err, "MEETS and FAILS must be different files");
+    AtomicFileWriter meetsFile, failsFile;
+    if (!meetsFile.open(o.meets, &error))
+        return fileError(err, error);
+    AtomicFileWriter& failsOut = shared ? meetsFile : failsFile;
+    if (!shared && !failsFile.open(o.fails, &error))
+        return fileError(err, error);
+    AtomicFileWriter* outputs[2] = {&meetsFile, &failsOut};
+
+    unsigned threads = o.threads;
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    // Small inputs are not worth a thread.
+    if (input.sizeHint() != 0 && input.sizeHint() < 4 * kBatchBytes)
+        threads = 1;
+
+    Worker worker(o, domains ? &*domains : nullptr);
+    std::uint64_t total = 0, counts[2] = {0, 0};
+    bool writeFailed = false;
+    auto emit = [&](Batch& b) {
+        for (int v = 0; v < 2 && !writeFailed; ++v) {
+            if (!outputs[v]->write(b.out[v], &error))
+                writeFailed = true;
+            counts[v] += b.count[v];
+        }
+    };
+    {
+        Pipeline pipeline(worker, threads);
+        auto batch = std::make_unique<Batch>();
+        batch->lines.reserve(kBatchLines, kBatchBytes + 4096);
+        auto onLine = [&](std::string_view line) {
+            batch->lines.append(line);
+            ++total;
+            if (batch->lines.size() >= kBatchLines || batch->lines.byteSize() >= kBatchBytes) {
+                pipeline.submit(std::move(batch), emit);
+                batch = std::make_unique<Batch>();
+                batch->lines.reserve(kBatchLines, kBatchBytes + 4096);
+            }
+        };
+        if (!ReadLines(input, onLine, &error))
+            return fileError(err, error);
+        if (!batch->lines.empty())
+            pipeline.submit(std::move(batch), emit);
+        pipeline.finish(emit);
+    }
+    if (writeFailed)
+        return fileError(err, error);
+    if (!meetsFile.commit(&error))
+        return fileError(err, error);
+    if (!shared && !failsFile.commit(&error))
+        return fileError(err, error);
+
+    const bool toStdout = o.meets == "-" || o.fails == "-";
+    std::ostream& summary = toStdout ? err : out;
+    summary << "总数：" << total << " 符合：" << counts[0] << " 不符：" << counts[1] << "\n";
+    return 0;
+}
+
+} // namespace
+
+int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    try {
+        Options options;
+        bool helpShown = false;
+        if (int rc = parse(argc, argv, options, out, err, &helpShown); rc != 0 || helpShown)
+            return rc;
+        return runCommand(options, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "Out of memory.\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << WithFullStop(e.what()) << "\n";
+        return 1;
+    }
+}
+
+} // namespace quorvel::cli

@@ -1,0 +1,77 @@
+#pragma once
+// The correction rules: one imported line becomes a repaired local part and
+// domain with a verdict. Pure, never fails, no I/O.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+/// The three user-editable suffix lists, each a list of endings joined by
+/// '#' and searched as one text.
+struct SuffixLists {
+    std::string_view two;
+    std::string_view three;
+    std::string_view four;
+};
+
+struct CorrectedAddress {
+    std::string LocalPart;
+    std::string Domain; ///< never longer than 255 bytes
+    bool Meets = false;
+};
+
+/// The same result as views into a buffer owned by a Corrector.
+struct CorrectedView {
+    std::string_view LocalPart;
+    std::string_view Domain;
+    bool Meets = false;
+};
+
+namespace tables {
+inline constexpr std::array<std::string_view, 8> AtRepairs = {"@@@", "@@", "@.", "@-",
+                                                              "@_",  ".@", "-@", "_@"};
+inline constexpr std::array<std::string_view, 13> LocalRuns = {
+    "......", ".....", "....", "...", "..",  "------", "-----",
+    "----",   "---",   "--",   "____", "___", "__"};
+inline constexpr std::array<std::string_view, 5> SecondLevelEndings = {
+    ".com.cn", ".net.cn", ".org.cn", ".edu.cn", ".gov.cn"};
+inline constexpr std::array<std::string_view, 16> TopLevelEndings = {
+    ".cn",  ".tv",  ".gs",  ".hk",  ".tw",  ".jp",  ".cc",   ".sg",
+    ".com", ".net", ".org", ".edu", ".gov", ".biz", ".info", ".name"};
+inline constexpr std::size_t MaxMeetingLocalPart = 20;
+inline constexpr std::size_t MaxMeetingDomain = 30;
+inline constexpr std::size_t MaxDomain = 255;
+inline constexpr std::size_t MaxKeptLocalPart = 255;
+} // namespace tables
+
+/// Does the domain end with a listed suffix: its last 3 bytes found in the
+/// two-letter list, its last 4 in the three-letter list or its last 5 in the
+/// four-letter list (the whole domain where it is shorter)?
+[[nodiscard]] bool HasListedSuffix(std::string_view domain, std::string_view TwoLetterSuffixes,
+                                   std::string_view ThreeLetterSuffixes,
+                                   std::string_view FourLetterSuffixes);
+
+[[nodiscard]] CorrectedAddress CorrectAddress(std::string_view line,
+                                              std::string_view TwoLetterSuffixes,
+                                              std::string_view ThreeLetterSuffixes,
+                                              std::string_view FourLetterSuffixes);
+
+/// CorrectAddress for many lines: reuses one buffer, so that the common path
+/// allocates nothing. A result stays valid until the next call.
+class Corrector {
+public:
+    explicit Corrector(SuffixLists lists) : m_lists(lists) {}
+    [[nodiscard]] CorrectedView correct(std::string_view line);
+
+private:
+    SuffixLists m_lists;
+    std::string m_buffer;
+};
+
+/// The same result computed step by step with the plain text operations,
+/// kept to check the fast path against.
+[[nodiscard]] CorrectedAddress CorrectAddressPlain(std::string_view line, SuffixLists lists);
+
+} // namespace quorvel

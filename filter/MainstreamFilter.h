@@ -1,0 +1,61 @@
+#pragma once
+// The mainstream-domain filter: each line, unrepaired, goes to the view of
+// matches when its domain is on the common-domain list (letter case ignored),
+// else to the other view.
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "ByteList.h"
+#include "ResultViews.h"
+
+namespace quorvel {
+
+inline constexpr std::size_t kMaxFilterDomain = 255;
+inline constexpr std::size_t kMaxDomainListLine = 4096;
+
+/// The local part (bytes before the first "@") and the domain (at most 255
+/// bytes after it; the start of a line without "@") of a line. Its entry is
+/// localPart + "@" + domain.
+struct FilterEntry {
+    std::string_view localPart;
+    std::string_view domain;
+};
+[[nodiscard]] FilterEntry FormFilterEntry(std::string_view line);
+
+/// The lines of the domain list's text, split at LF: an empty last line does
+/// not count, and each line is cut to its first 4096 bytes.
+[[nodiscard]] std::vector<std::string> DomainListLines(std::string_view text);
+
+/// The domain list, indexed once per run. contains() gives the same answer
+/// as comparing the domain with every line in turn.
+class DomainList {
+public:
+    template <class Range> explicit DomainList(const Range& lines) {
+        for (const auto& line : lines)
+            add(std::string_view(line));
+    }
+    /// scratch is the caller's buffer, so that threads can share one list.
+    [[nodiscard]] bool contains(std::string_view domain, std::string& scratch) const;
+    [[nodiscard]] bool contains(std::string_view domain) const {
+        std::string scratch;
+        return contains(domain, scratch);
+    }
+    [[nodiscard]] std::size_t size() const { return m_count; }
+
+private:
+    void add(std::string_view line);
+    std::unordered_set<std::string> m_keys;
+    std::size_t m_count = 0;
+};
+
+/// Runs the whole command: clears both views and the two count panels,
+/// appends each line's entry in order, then shows the two counts.
+void FilterMainstream(const ByteList& lines, const DomainList& domains, ResultViews& views);
+
+/// The command's loop alone: appends the entry of every line, in order.
+void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views);
+
+} // namespace quorvel

@@ -1,0 +1,52 @@
+#pragma once
+// An ordered list of byte texts in one buffer, with one offset per entry:
+// ten million short lines cost their bytes plus 8 bytes each, not a heap
+// string apiece.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+class ByteList {
+public:
+    [[nodiscard]] std::size_t size() const { return m_ends.size(); }
+    [[nodiscard]] bool empty() const { return m_ends.empty(); }
+    [[nodiscard]] std::string_view operator[](std::size_t i) const {
+        const std::uint64_t b = i == 0 ? 0 : m_ends[i - 1];
+        return std::string_view(m_data.data() + b, static_cast<std::size_t>(m_ends[i] - b));
+    }
+    void append(std::string_view text) {
+        m_data.append(text);
+        m_ends.push_back(m_data.size());
+    }
+    /// Appends a + b + c as one entry, without a temporary.
+    void append(std::string_view a, std::string_view b, std::string_view c) {
+        m_data.append(a);
+        m_data.append(b);
+        m_data.append(c);
+        m_ends.push_back(m_data.size());
+    }
+    void reserve(std::size_t entries, std::size_t bytes) {
+        m_ends.reserve(entries);
+        m_data.reserve(bytes);
+    }
+    void clear() {
+        std::vector<std::uint64_t>().swap(m_ends);
+        std::string().swap(m_data);
+    }
+    void swap(ByteList& other) noexcept {
+        m_data.swap(other.m_data);
+        m_ends.swap(other.m_ends);
+    }
+    /// Total bytes of all entries.
+    [[nodiscard]] std::uint64_t byteSize() const { return m_data.size(); }
+
+private:
+    std::string m_data;
+    std::vector<std::uint64_t> m_ends;
+};
+
+} // namespace quorvel

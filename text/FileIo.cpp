@@ -1,0 +1,279 @@
+#include "FileIo.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel {
+namespace {
+
+std::string cannotOpen(const std::string& path) { return "Cannot open file " + path; }
+
+std::string withReason(std::string message, int err) {
+    message += ": ";
+    message += std::strerror(err);
+    return message;
+}
+
+mode_t currentUmask() {
+    // Read once; umask() cannot be queried without setting it.
+    static const mode_t mask = [] {
+        mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
+std::string folderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+FileReader::~FileReader() { close(); }
+
+void FileReader::close() {
+    if (m_fd >= 0 && m_ownsFd)
+        ::close(m_fd);
+    m_fd = -1;
+    m_ownsFd = false;
+}
+
+bool FileReader::open(const std::string& path, std::string* error) {
+    close();
+    m_path = path;
+    m_sizeHint = 0;
+    if (path == "-") {
+        m_fd = STDIN_FILENO;
+        m_ownsFd = false;
+        return true;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        *error = cannotOpen(path);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        *error = cannotOpen(path);
+        return false;
+    }
+    if (S_ISREG(st.st_mode))
+        m_sizeHint = static_cast<std::uint64_t>(st.st_size);
+    m_fd = fd;
+    m_ownsFd = true;
+    return true;
+}
+
+std::int64_t FileReader::read(char* buffer, std::size_t size, std::string* error) {
+    for (;;) {
+        ssize_t n = ::read(m_fd, buffer, size);
+        if (n >= 0)
+            return n;
+        if (errno == EINTR)
+            continue;
+        *error = withReason("Cannot read file " + m_path, errno);
+        return -1;
+    }
+}
+
+bool LoadLines(const std::string& path, ByteList& list, std::string* error) {
+    FileReader file;
+    if (!file.open(path, error))
+        return false;
+    ByteList lines;
+    // Bytes are at most the file's; entries are guessed and grow if needed.
+    lines.reserve(static_cast<std::size_t>(file.sizeHint() / 24 + 16),
+                  static_cast<std::size_t>(file.sizeHint()));
+    if (!ReadLines(file, [&](std::string_view line) { lines.append(line); }, error))
+        return false;
+    list.swap(lines);
+    return true;
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+bool AtomicFileWriter::fail(std::string* error, std::string message) {
+    *error = std::move(message);
+    discard();
+    return false;
+}
+
+bool AtomicFileWriter::open(const std::string& path, std::string* error) {
+    discard();
+    m_target = path;
+    m_buffer.clear();
+    m_buffer.reserve(1 << 20);
+    if (path == "-") {
+        m_fd = STDOUT_FILENO;
+        m_direct = true;
+        m_ownsFd = false;
+        return true;
+    }
+    m_final = path;
+    struct stat st {};
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        return fail(error, cannotOpen(path));
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A FIFO or device: write into it, never replace it.
+        int fd;
+        do {
+            fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return fail(error, cannotOpen(path));
+        m_fd = fd;
+        m_direct = true;
+        m_ownsFd = true;
+        return true;
+    }
+    if (exists) {
+        // Through a symbolic link, replace the file it names, not the link.
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved))
+            m_final = resolved;
+    }
+    const std::string folder = folderOf(m_final);
+    const std::string base = baseOf(m_final);
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
+        std::string temp = folder + "/." + base + "." + suffix + ".tmp";
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST || errno == EINTR)
+                continue;
+            return fail(error, cannotOpen(path));
+        }
+        m_fd = fd;
+        m_ownsFd = true;
+        m_temp = std::move(temp);
+        m_direct = false;
+        if (exists) {
+            // Keep the replaced file's permissions and, where allowed, owner.
+            ::fchmod(fd, st.st_mode & 07777);
+            if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+                // Not permitted for other users' files; the mode still holds.
+            }
+        } else {
+            ::fchmod(fd, 0666 & ~currentUmask());
+        }
+        return true;
+    }
+    return fail(error, cannotOpen(path));
+}
+
+bool AtomicFileWriter::flush(std::string* error) {
+    std::size_t done = 0;
+    while (done < m_buffer.size()) {
+        ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int err = errno;
+            m_buffer.clear();
+            return fail(error, withReason("Cannot write file " + m_target, err));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    m_buffer.clear();
+    return true;
+}
+
+bool AtomicFileWriter::write(std::string_view bytes, std::string* error) {
+    if (m_fd < 0)
+        return fail(error, "Cannot write file " + m_target);
+    if (m_buffer.size() + bytes.size() > (1u << 20)) {
+        if (!flush(error))
+            return false;
+        if (bytes.size() > (1u << 20)) {
+            m_buffer.assign(bytes);
+            return flush(error);
+        }
+    }
+    m_buffer.append(bytes);
+    return true;
+}
+
+bool AtomicFileWriter::writeLine(std::string_view bytes, std::string* error) {
+    if (!write(bytes, error))
+        return false;
+    if (m_buffer.size() + 1 > (1u << 20) && !flush(error))
+        return false;
+    m_buffer.push_back('\n');
+    return true;
+}
+
+bool AtomicFileWriter::commit(std::string* error) {
+    if (m_fd < 0)
+        return fail(error, "Cannot write file " + m_target);
+    if (!flush(error))
+        return false;
+    if (m_direct) {
+        if (m_ownsFd && ::close(m_fd) != 0) {
+            int err = errno;
+            m_fd = -1;
+            return fail(error, withReason("Cannot write file " + m_target, err));
+        }
+        m_fd = -1;
+        m_ownsFd = false;
+        return true;
+    }
+    if (::fsync(m_fd) != 0 && errno != EINVAL) {
+        return fail(error, withReason("Cannot write file " + m_target, errno));
+    }
+    int rc = ::close(m_fd);
+    m_fd = -1;
+    if (rc != 0)
+        return fail(error, withReason("Cannot write file " + m_target, errno));
+    if (::rename(m_temp.c_str(), m_final.c_str()) != 0)
+        return fail(error, withReason("Cannot write file " + m_target, errno));
+    m_temp.clear();
+    return true;
+}
+
+void AtomicFileWriter::discard() {
+    if (m_fd >= 0 && m_ownsFd)
+        ::close(m_fd);
+    m_fd = -1;
+    m_ownsFd = false;
+    if (!m_temp.empty()) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+    m_buffer.clear();
+}
+
+bool SaveLines(const std::string& path, const ByteList& list, std::string* error) {
+    AtomicFileWriter out;
+    if (!out.open(path, error))
+        return false;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!out.writeLine(list[i], error))
+            return false;
+    return out.commit(error);
+}
+
+} // namespace quorvel

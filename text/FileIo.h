@@ -1,0 +1,102 @@
+#pragma once
+// Reading input files and writing result files. Errors come back as values:
+// a message in the system's own encoding, without the closing full stop.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ByteList.h"
+#include "LineSplitter.h"
+
+namespace quorvel {
+
+/// A file opened for reading only; "-" is standard input.
+class FileReader {
+public:
+    FileReader() = default;
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    ~FileReader();
+
+    /// Fails with "Cannot open file PATH" for a missing file, a folder or a
+    /// file without read permission.
+    [[nodiscard]] bool open(const std::string& path, std::string* error);
+    /// Reads up to size bytes; 0 at the end of the file, -1 on an error.
+    [[nodiscard]] std::int64_t read(char* buffer, std::size_t size, std::string* error);
+    /// The file's size when it is a regular file, else 0 (a hint only).
+    [[nodiscard]] std::uint64_t sizeHint() const { return m_sizeHint; }
+    void close();
+
+private:
+    int m_fd = -1;
+    bool m_ownsFd = false;
+    std::uint64_t m_sizeHint = 0;
+    std::string m_path;
+};
+
+inline constexpr std::size_t kReadChunk = 1 << 20;
+
+/// Reads an open file to its end (or its first zero byte) and calls
+/// onLine(std::string_view) for every line.
+template <class OnLine>
+[[nodiscard]] bool ReadLines(FileReader& file, OnLine&& onLine, std::string* error) {
+    std::string buffer(kReadChunk, '\0');
+    LineSplitter splitter;
+    for (;;) {
+        std::int64_t n = file.read(buffer.data(), buffer.size(), error);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (!splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), onLine))
+            return true; // a zero byte ended the text: nothing after it counts
+    }
+    splitter.finish(onLine);
+    return true;
+}
+
+/// Reads a whole file's lines into list, replacing its contents only on
+/// success; on failure list is unchanged and error says why.
+[[nodiscard]] bool LoadLines(const std::string& path, ByteList& list, std::string* error);
+
+/// Writes one result file. A regular file (or a new one) is written to a
+/// temporary file in the same folder and renamed into place by commit(), so a
+/// failed write leaves an existing file exactly as it was and no temporary
+/// file behind. Anything else (standard output, a FIFO, a device) is written
+/// directly and never replaced.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter(); // discards unless committed
+
+    /// "-" is standard output.
+    [[nodiscard]] bool open(const std::string& path, std::string* error);
+    [[nodiscard]] bool write(std::string_view bytes, std::string* error);
+    /// Writes bytes followed by one LF.
+    [[nodiscard]] bool writeLine(std::string_view bytes, std::string* error);
+    /// Flushes and puts the file in place.
+    [[nodiscard]] bool commit(std::string* error);
+    /// Drops what was written, removing the temporary file.
+    void discard();
+    [[nodiscard]] bool isDirect() const { return m_direct; }
+
+private:
+    bool flush(std::string* error);
+    bool fail(std::string* error, std::string message);
+
+    int m_fd = -1;
+    bool m_direct = false;
+    bool m_ownsFd = false;
+    std::string m_target;  // the path as the user gave it
+    std::string m_final;   // where the rename goes (a symlink's target)
+    std::string m_temp;
+    std::string m_buffer;
+};
+
+/// Writes every entry of list, each followed by one LF, atomically.
+[[nodiscard]] bool SaveLines(const std::string& path, const ByteList& list, std::string* error);
+
+} // namespace quorvel

@@ -1,0 +1,149 @@
+#include "Text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorvel {
+namespace {
+
+constexpr unsigned char upperAscii(unsigned char b) {
+    return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 0x20) : b;
+}
+
+// Upper-cases the single-byte characters of s; double-byte characters stay
+// as they are, so lengths and character boundaries never change.
+std::string upperSingleByteChars(std::string_view s) {
+    std::string out(s);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto b = static_cast<unsigned char>(out[i]);
+        if (IsLeadByte(b)) {
+            ++i;
+            continue;
+        }
+        out[i] = static_cast<char>(upperAscii(b));
+    }
+    return out;
+}
+
+// Does the upper-case form of s, read from character boundary i, begin with
+// upperOld? Bytes that are the second half of a double-byte character keep
+// their case.
+bool matchesAt(std::string_view s, std::size_t i, std::string_view upperOld) {
+    bool trail = false;
+    for (std::size_t k = 0; k < upperOld.size(); ++k) {
+        auto b = static_cast<unsigned char>(s[i + k]);
+        unsigned char u = b;
+        if (trail) {
+            trail = false;
+        } else if (IsLeadByte(b)) {
+            trail = true;
+        } else {
+            u = upperAscii(b);
+        }
+        if (u != static_cast<unsigned char>(upperOld[k]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::size_t TextPos(std::string_view sub, std::string_view s) {
+    if (sub.empty() || s.empty() || sub.size() > s.size())
+        return 0;
+    std::size_t p = s.find(sub);
+    return p == std::string_view::npos ? 0 : p + 1;
+}
+
+std::string_view TextCopyView(std::string_view s, std::int64_t index, std::int64_t count) {
+    if (index < 1)
+        index = 1;
+    if (s.empty() || count <= 0 || static_cast<std::uint64_t>(index) > s.size())
+        return {};
+    auto start = static_cast<std::size_t>(index - 1);
+    auto n = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), s.size() - start);
+    return s.substr(start, static_cast<std::size_t>(n));
+}
+
+std::string_view TextTrimView(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20)
+        --e;
+    return s.substr(b, e - b);
+}
+
+void TextLowerInPlace(std::string& s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 0x20);
+}
+
+std::string TextLower(std::string_view s) {
+    std::string out(s);
+    TextLowerInPlace(out);
+    return out;
+}
+
+std::string TextReplaceAll(std::string_view s, std::string_view old, std::string_view replacement) {
+    if (old.empty())
+        return std::string(s);
+    const std::string upperOld = upperSingleByteChars(old);
+    std::string out;
+    out.reserve(s.size());
+    std::size_t rest = 0; // start of the part of s not yet copied
+    std::size_t i = 0;    // character boundary, read from the start of rest
+    while (i + old.size() <= s.size()) {
+        if (matchesAt(s, i, upperOld)) {
+            out.append(s.substr(rest, i - rest));
+            out.append(replacement);
+            i += old.size();
+            rest = i;
+            continue;
+        }
+        i += (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+    }
+    out.append(s.substr(rest));
+    return out;
+}
+
+std::string TextFromInt(std::int64_t n) { return std::to_string(n); }
+
+std::string WithFullStop(std::string_view message) {
+    std::string out(message);
+    if (out.empty() || static_cast<unsigned char>(out.back()) > '.')
+        out.push_back('.');
+    return out;
+}
+
+namespace detail {
+
+void ReplacePunctuationWithAt(std::string& s, std::string_view old) {
+    const std::size_t n = s.size(), m = old.size();
+    if (m == 0 || n < m)
+        return;
+    // Nothing to do unless old's first byte occurs at all: the common case.
+    std::size_t first = s.find(old);
+    if (first == std::string::npos)
+        return;
+    char* d = s.data();
+    std::size_t r = 0, w = 0;
+    while (r + m <= n) {
+        auto b = static_cast<unsigned char>(d[r]);
+        if (b == static_cast<unsigned char>(old[0]) && std::memcmp(d + r, old.data(), m) == 0) {
+            d[w++] = '@';
+            r += m;
+            continue;
+        }
+        d[w++] = d[r++];
+        if (IsLeadByte(b) && r < n)
+            d[w++] = d[r++];
+    }
+    while (r < n)
+        d[w++] = d[r++];
+    s.resize(w);
+}
+
+} // namespace detail
+} // namespace quorvel

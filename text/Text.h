@@ -1,0 +1,58 @@
+#pragma once
+// Text operations over 8-bit text of the CP936 code page. Lengths count bytes;
+// positions are 1-based and 0 means "not found". The address rules depend on
+// the exact edge behaviour of these functions, so keep them byte-exact.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+/// True for a CP936 lead byte: it and the byte after it form one character.
+[[nodiscard]] constexpr bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+/// Number of bytes of s.
+[[nodiscard]] inline std::size_t TextLength(std::string_view s) { return s.size(); }
+
+/// 1-based position of the leftmost occurrence of sub in s, byte by byte and
+/// blind to double-byte characters; 0 when absent or when sub or s is empty.
+[[nodiscard]] std::size_t TextPos(std::string_view sub, std::string_view s);
+
+/// At most count bytes of s from 1-based position index on; an index below 1
+/// counts as 1. The view variant refers into s.
+[[nodiscard]] std::string_view TextCopyView(std::string_view s, std::int64_t index, std::int64_t count);
+[[nodiscard]] inline std::string TextCopy(std::string_view s, std::int64_t index, std::int64_t count) {
+    return std::string(TextCopyView(s, index, count));
+}
+
+/// s without its leading and trailing bytes 0x00-0x20.
+[[nodiscard]] std::string_view TextTrimView(std::string_view s);
+[[nodiscard]] inline std::string TextTrim(std::string_view s) { return std::string(TextTrimView(s)); }
+
+/// Every byte 'A'-'Z' lowered, also where it is the second byte of a
+/// double-byte character.
+[[nodiscard]] std::string TextLower(std::string_view s);
+void TextLowerInPlace(std::string& s);
+
+/// Every occurrence of old replaced by replacement, matched with 'a'-'z'
+/// folded to upper case. Matches run left to right without overlap and never
+/// begin on the second byte of a double-byte character.
+[[nodiscard]] std::string TextReplaceAll(std::string_view s, std::string_view old,
+                                         std::string_view replacement);
+
+/// Decimal digits of n, no grouping, no leading zeros.
+[[nodiscard]] std::string TextFromInt(std::int64_t n);
+
+/// A message as the error box shows it: a full stop is added unless the text
+/// already ends in a character whose code is at or below that of '.'.
+[[nodiscard]] std::string WithFullStop(std::string_view message);
+
+namespace detail {
+/// TextReplaceAll(s, old, "@") done in place, for olds made of the ASCII
+/// bytes '@', '.', '-', '_' only (which upper-casing leaves alone).
+void ReplacePunctuationWithAt(std::string& s, std::string_view old);
+} // namespace detail
+
+} // namespace quorvel
