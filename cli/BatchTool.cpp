@@ -193,8 +193,10 @@ bool sameFile(const std::string& a, const std::string& b, bool* regular) {
     if (a == "-" || b == "-")
         return a == b;
     struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) {
+        *regular = true; // a file still to be created
         return a == b;
+    }
     *regular = S_ISREG(sa.st_mode);
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "CorrectAndSeparate.h"
+#include "Defaults.h"
+#include "FakeViews.h"
+
+using namespace quorvel;
+using Entries = std::vector<std::string>;
+
+namespace {
+const SuffixLists kDefaults{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
+                            defaults::FourLetterSuffixes};
+}
+
+TEST(CorrectAndSeparate, SeparatesInLineOrderAndShowsCounts) {
+    struct Case {
+        const char* name;
+        ByteList lines;
+        Entries meets, fails;
+    } cases[] = {
+        {"empty list", MakeList({}), {}, {}},
+        {"one empty line", MakeList({""}), {}, {"@"}},
+        {"three lines",
+         MakeList({"ABC@Example.com", "abc@example", "user@example.com9"}),
+         {"abc@example.com", "user@example.com"},
+         {"abc@example"}},
+        {"equal lines stay separate",
+         MakeList({"a@b.com", "x", "a@b.com"}),
+         {"a@b.com", "a@b.com"},
+         {"@x"}},
+    };
+    for (auto& c : cases) {
+        FakeViews views;
+        views.meets = {"stale"};
+        views.panels = {{0, "总数："}, {1, "7"}, {3, "9"}, {5, "9"}, {6, "共导入电邮：7"}};
+        CorrectAndSeparate(c.lines, kDefaults, views);
+        EXPECT_EQ(views.meets, c.meets) << c.name;
+        EXPECT_EQ(views.fails, c.fails) << c.name;
+        EXPECT_EQ(views.panels[3], std::to_string(c.meets.size())) << c.name;
+        EXPECT_EQ(views.panels[5], std::to_string(c.fails.size())) << c.name;
+        // Other panels keep what the import wrote.
+        EXPECT_EQ(views.panels[0], "总数：");
+        EXPECT_EQ(views.panels[1], "7");
+        EXPECT_EQ(views.panels[6], "共导入电邮：7");
+    }
+}
+
+TEST(CorrectAndSeparate, RunsAgainWithChangedListsFromTheSameLines) {
+    ByteList lines = MakeList({"user@example.cn", "abc@example.com"});
+    FakeViews views;
+    CorrectAndSeparate(lines, kDefaults, views);
+    const Entries firstMeets = views.meets;
+    CorrectAndSeparate(lines, kDefaults, views);
+    EXPECT_EQ(views.meets, firstMeets);
+    EXPECT_EQ(views.meets, (Entries{"user@example.cn", "abc@example.com"}));
+
+    CorrectAndSeparate(lines, SuffixLists{"", kDefaults.three, kDefaults.four}, views);
+    EXPECT_EQ(views.meets, (Entries{"abc@example.com"}));
+    EXPECT_EQ(views.fails, (Entries{"user@example.cn"}));
+
+    CorrectAndSeparate(lines, kDefaults, views);
+    EXPECT_EQ(views.meets, firstMeets);
+    EXPECT_TRUE(views.fails.empty());
+    EXPECT_EQ(lines.size(), 2u);
+}

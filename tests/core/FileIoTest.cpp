@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <thread>
+
+#include "FileIo.h"
+#include "TempDir.h"
+
+using namespace quorvel;
+using Names = std::vector<std::string>;
+
+namespace {
+std::vector<std::string> entries(const ByteList& list) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out.emplace_back(list[i]);
+    return out;
+}
+} // namespace
+
+TEST(LoadLines, ReadsBytesUnchanged) {
+    TempDir dir;
+    const std::string bytes = "\xef\xbb\xbf a@b.com\t\r\n\r\nA@B.COM\rx\xc4\xe3\n\xff";
+    TempDir::write(dir.path("in.txt"), bytes);
+    ByteList list;
+    std::string error;
+    ASSERT_TRUE(LoadLines(dir.path("in.txt"), list, &error)) << error;
+    EXPECT_EQ(entries(list), (std::vector<std::string>{"\xef\xbb\xbf a@b.com\t", "", "A@B.COM",
+                                                       "x\xc4\xe3", "\xff"}));
+}
+
+TEST(LoadLines, LinesSpanningReadChunks) {
+    TempDir dir;
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (int i = 0; bytes.size() < 3 * kReadChunk; ++i) {
+        expected.push_back(std::string(static_cast<std::size_t>(i % 997), 'a' + i % 26));
+        bytes += expected.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    }
+    TempDir::write(dir.path("big.txt"), bytes);
+    ByteList list;
+    std::string error;
+    ASSERT_TRUE(LoadLines(dir.path("big.txt"), list, &error)) << error;
+    EXPECT_EQ(entries(list), expected);
+}
+
+TEST(LoadLines, UnopenableFileLeavesTheListAlone) {
+    TempDir dir;
+    ByteList list;
+    list.append("kept");
+    struct Case {
+        std::string path;
+    } cases[] = {{dir.path("missing.txt")}, {dir.root()}, {""}};
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(LoadLines(c.path, list, &error));
+        EXPECT_EQ(error, "Cannot open file " + c.path);
+        EXPECT_EQ(entries(list), std::vector<std::string>{"kept"});
+    }
+}
+
+TEST(LoadLines, FileWithoutReadPermission) {
+    TempDir dir;
+    const std::string path = dir.path("secret.txt");
+    TempDir::write(path, "a\n");
+    ::chmod(path.c_str(), 0);
+    if (::access(path.c_str(), R_OK) == 0)
+        GTEST_SKIP() << "running with rights that ignore permission bits (root)";
+    ByteList list;
+    std::string error;
+    EXPECT_FALSE(LoadLines(path, list, &error));
+    EXPECT_EQ(error, "Cannot open file " + path);
+}
+
+TEST(SaveLines, EachEntryThenLineFeed) {
+    TempDir dir;
+    ByteList list;
+    for (auto e : {"a@b.com", "", "\xc4\xe3@x", "tail\r"})
+        list.append(e);
+    std::string error;
+    ASSERT_TRUE(SaveLines(dir.path("out.txt"), list, &error)) << error;
+    EXPECT_EQ(TempDir::read(dir.path("out.txt")), "a@b.com\n\n\xc4\xe3@x\ntail\r\n");
+    EXPECT_EQ(dir.names(), Names{"out.txt"});
+
+    ASSERT_TRUE(SaveLines(dir.path("empty.txt"), ByteList{}, &error)) << error;
+    EXPECT_EQ(TempDir::read(dir.path("empty.txt")), "");
+}
+
+TEST(SaveLines, ReplacesAnExistingFileKeepingItsMode) {
+    TempDir dir;
+    const std::string path = dir.path("out.txt");
+    TempDir::write(path, "old contents\n");
+    ::chmod(path.c_str(), 0640);
+    ByteList list;
+    list.append("new");
+    std::string error;
+    ASSERT_TRUE(SaveLines(path, list, &error)) << error;
+    EXPECT_EQ(TempDir::read(path), "new\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(dir.names(), Names{"out.txt"});
+}
+
+TEST(SaveLines, ThroughASymbolicLinkReplacesItsTarget) {
+    TempDir dir;
+    TempDir::write(dir.path("real.txt"), "old\n");
+    ASSERT_EQ(::symlink("real.txt", dir.path("link.txt").c_str()), 0);
+    ByteList list;
+    list.append("new");
+    std::string error;
+    ASSERT_TRUE(SaveLines(dir.path("link.txt"), list, &error)) << error;
+    EXPECT_EQ(TempDir::read(dir.path("real.txt")), "new\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.path("link.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST(AtomicFileWriter, FailureOrDiscardLeavesNothingBehind) {
+    TempDir dir;
+    const std::string path = dir.path("out.txt");
+    TempDir::write(path, "precious\n");
+    {
+        AtomicFileWriter w;
+        std::string error;
+        ASSERT_TRUE(w.open(path, &error));
+        ASSERT_TRUE(w.writeLine("half", &error));
+        // Destroyed without commit, as when a run fails part-way.
+    }
+    EXPECT_EQ(TempDir::read(path), "precious\n");
+    EXPECT_EQ(dir.names(), Names{"out.txt"});
+
+    std::string error;
+    ByteList list;
+    list.append("x");
+    EXPECT_FALSE(SaveLines(dir.path("no/such/folder.txt"), list, &error));
+    EXPECT_EQ(error, "Cannot open file " + dir.path("no/such/folder.txt"));
+    EXPECT_FALSE(SaveLines(dir.root(), list, &error));
+    EXPECT_EQ(error, "Cannot open file " + dir.root());
+    EXPECT_EQ(dir.names(), Names{"out.txt"});
+}
+
+TEST(AtomicFileWriter, DevicesAndFifosAreWrittenNotReplaced) {
+    ByteList list;
+    list.append("x");
+    std::string error;
+    ASSERT_TRUE(SaveLines("/dev/null", list, &error)) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    TempDir dir;
+    const std::string fifo = dir.path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = TempDir::read(fifo); });
+    ByteList two;
+    two.append("a@b.com");
+    two.append("c");
+    EXPECT_TRUE(SaveLines(fifo, two, &error)) << error;
+    reader.join();
+    EXPECT_EQ(received, "a@b.com\nc\n");
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(dir.names(), Names{"pipe"});
+}

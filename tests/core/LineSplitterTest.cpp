@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LineSplitter.h"
+
+using namespace quorvel;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+Lines splitWhole(std::string_view text) {
+    Lines lines;
+    SplitLines(text, [&](std::string_view l) { lines.emplace_back(l); });
+    return lines;
+}
+
+Lines splitInChunks(std::string_view text, const std::vector<std::size_t>& cuts) {
+    Lines lines;
+    auto onLine = [&](std::string_view l) { lines.emplace_back(l); };
+    LineSplitter s;
+    std::size_t from = 0;
+    for (std::size_t cut : cuts) {
+        s.feed(text.substr(from, cut - from), onLine);
+        from = cut;
+    }
+    s.feed(text.substr(from), onLine);
+    s.finish(onLine);
+    return lines;
+}
+
+struct Case {
+    std::string text;
+    Lines expected;
+};
+
+const std::vector<Case>& cases() {
+    using namespace std::string_literals;
+    static const std::vector<Case> all = {
+        {"x\r\ny", {"x", "y"}},
+        {"x\ny", {"x", "y"}},
+        {"x\ry", {"x", "y"}},
+        {"x\n\ry", {"x", "", "y"}},
+        {"x\r\r\ny", {"x", "", "y"}},
+        {"x\r\n", {"x"}},
+        {"x\r\n\r\n", {"x", ""}},
+        {"x", {"x"}},
+        {"\r\nx", {"", "x"}},
+        {"x\0y\r\nz"s, {"x"}},
+        {"\0x"s, {}},
+        {"", {}},
+        {"x\n\0y"s, {"x"}},
+        {"\n\n", {"", ""}},
+        {"\r", {""}},
+        {" a\t\x01\xff \n", {" a\t\x01\xff "}},
+        {"\xef\xbb\xbfx", {"\xef\xbb\xbfx"}},
+        {"\xff\xfe" "a\0b\0"s, {"\xff\xfe" "a"}},
+    };
+    return all;
+}
+
+} // namespace
+
+TEST(LineSplitter, WholeText) {
+    for (const auto& c : cases())
+        EXPECT_EQ(splitWhole(c.text), c.expected) << testing::PrintToString(c.text);
+}
+
+TEST(LineSplitter, AnyChunkBoundaryGivesTheSameLines) {
+    for (const auto& c : cases()) {
+        for (std::size_t a = 0; a <= c.text.size(); ++a) {
+            for (std::size_t b = a; b <= c.text.size(); ++b)
+                ASSERT_EQ(splitInChunks(c.text, {a, b}), c.expected)
+                    << testing::PrintToString(c.text) << " cut at " << a << "," << b;
+        }
+        std::vector<std::size_t> everyByte;
+        for (std::size_t i = 1; i < c.text.size(); ++i)
+            everyByte.push_back(i);
+        EXPECT_EQ(splitInChunks(c.text, everyByte), c.expected);
+    }
+}
+
+TEST(LineSplitter, NothingAfterTheZeroByteIsFed) {
+    LineSplitter s;
+    Lines lines;
+    auto onLine = [&](std::string_view l) { lines.emplace_back(l); };
+    EXPECT_TRUE(s.feed("ab", onLine));
+    EXPECT_FALSE(s.feed(std::string_view("c\0d\n", 4), onLine));
+    EXPECT_FALSE(s.feed("more\n", onLine));
+    s.finish(onLine);
+    EXPECT_EQ(lines, (Lines{"abc"}));
+}

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# End-to-end checks of quorvel-cli on a small fixture: exact output bytes,
+# exit codes and messages, and that failures leave files alone.
+set -u
+CLI=${QUORVEL_CLI:?set QUORVEL_CLI to the quorvel-cli executable}
+FIX=$1/fixture
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+passed=0 failed=0
+
+check() { # name, condition...
+    local name=$1; shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+same() { cmp -s "$1" "$2"; }
+equals() { [ "$1" = "$2" ]; }
+
+# correct with the default lists
+"$CLI" correct "$FIX/input.txt" "$WORK/m" "$WORK/f" >"$WORK/out" 2>"$WORK/err"; rc=$?
+check "correct exit 0" equals "$rc" 0
+check "correct meets bytes" same "$WORK/m" "$FIX/correct-meets.txt"
+check "correct fails bytes" same "$WORK/f" "$FIX/correct-fails.txt"
+check "correct summary" equals "$(cat "$WORK/out")" "总数：13 符合：10 不符：3"
+check "correct quiet stderr" equals "$(cat "$WORK/err")" ""
+
+# filter with the built-in domains
+"$CLI" filter "$FIX/input.txt" "$WORK/m" "$WORK/f" >"$WORK/out"; rc=$?
+check "filter exit 0" equals "$rc" 0
+check "filter meets bytes" same "$WORK/m" "$FIX/filter-meets.txt"
+check "filter fails bytes" same "$WORK/f" "$FIX/filter-fails.txt"
+check "filter summary" equals "$(cat "$WORK/out")" "总数：13 符合：5 不符：8"
+
+# filter with a domain file: case ignored; its empty line (the file ends in
+# two line ends) is a domain too, which the empty line of the input matches
+"$CLI" filter --domains "$FIX/domains.txt" "$FIX/input.txt" "$WORK/m" "$WORK/f" >"$WORK/out"
+check "domains file meets" equals "$(cat "$WORK/m")" "$(printf 'ABC@Example.com\n@\nBob@QQ.Com\n@qq.com\nabcdefghijklmnopqrstuvwxy@qq.com')"
+check "domains file summary" equals "$(cat "$WORK/out")" "总数：13 符合：5 不符：8"
+
+# changed suffix lists
+printf 'a@b.cn\na@b.de\n' > "$WORK/in2"
+"$CLI" correct --two ".de" --three= "$WORK/in2" "$WORK/m" "$WORK/f" >/dev/null
+check "changed lists meets" equals "$(cat "$WORK/m")" "a@b.de"
+check "changed lists fails" equals "$(cat "$WORK/f")" "a@b.cn"
+
+# standard input and output; the summary moves to stderr
+"$CLI" correct - - "$WORK/f" <"$FIX/input.txt" >"$WORK/out" 2>"$WORK/err"; rc=$?
+check "stdin/stdout exit 0" equals "$rc" 0
+check "stdout holds meets" same "$WORK/out" "$FIX/correct-meets.txt"
+check "summary on stderr" equals "$(cat "$WORK/err")" "总数：13 符合：10 不符：3"
+"$CLI" correct "$FIX/input.txt" - - >"$WORK/out" 2>/dev/null
+check "both to stdout, line order" equals "$(wc -l <"$WORK/out")" 13
+
+# a missing input: exit 1, message, no output created, existing kept
+rm -f "$WORK/m" "$WORK/f"; echo precious >"$WORK/keep"
+"$CLI" correct "$WORK/nope.txt" "$WORK/m" "$WORK/keep" 2>"$WORK/err"; rc=$?
+check "missing input exit 1" equals "$rc" 1
+check "missing input message" equals "$(cat "$WORK/err")" "Cannot open file $WORK/nope.txt."
+check "no output created" test ! -e "$WORK/m"
+check "existing output kept" equals "$(cat "$WORK/keep")" precious
+"$CLI" filter "$WORK" "$WORK/m" "$WORK/f" 2>"$WORK/err"; rc=$?
+check "folder input exit 1" equals "$rc" 1
+check "folder input message" equals "$(cat "$WORK/err")" "Cannot open file $WORK."
+"$CLI" filter --domains "$WORK/none" "$FIX/input.txt" "$WORK/m" "$WORK/f" 2>"$WORK/err"; rc=$?
+check "missing domain file" equals "$rc:$(cat "$WORK/err")" "1:Cannot open file $WORK/none."
+
+# an output whose folder does not exist: the other output is not created either
+"$CLI" correct "$FIX/input.txt" "$WORK/m" "$WORK/no/f" 2>"$WORK/err"; rc=$?
+check "bad output exit 1" equals "$rc" 1
+check "bad output message" equals "$(cat "$WORK/err")" "Cannot open file $WORK/no/f."
+check "nothing left behind" equals "$(ls -A "$WORK" | tr '\n' ' ')" "err in2 keep out "
+
+# devices are written into, not replaced
+"$CLI" correct "$FIX/input.txt" /dev/null /dev/null >/dev/null; rc=$?
+check "dev null" equals "$rc:$(stat -c %F /dev/null)" "0:character special file"
+
+# usage
+"$CLI" >/dev/null 2>"$WORK/err"; rc=$?
+check "no arguments exit 2" equals "$rc" 2
+check "usage on stderr" grep -q "usage: quorvel-cli" "$WORK/err"
+"$CLI" correct a b 2>/dev/null; check "too few files" equals "$?" 2
+"$CLI" filter --two x a b c 2>/dev/null; check "option of the other command" equals "$?" 2
+"$CLI" correct --threads 0 a b c 2>/dev/null; check "bad thread count" equals "$?" 2
+"$CLI" correct --bogus a b c 2>/dev/null; check "unknown option" equals "$?" 2
+"$CLI" correct "$FIX/input.txt" "$WORK/same" "$WORK/same" 2>/dev/null; check "same file twice" equals "$?" 2
+"$CLI" --help >"$WORK/out"; rc=$?
+check "help exit 0" equals "$rc" 0
+check "help on stdout" grep -q "quorvel-cli filter" "$WORK/out"
+
+# several threads give exactly the bytes of one
+for i in $(seq 1 100); do cat "$FIX/input.txt"; printf '\n'; done >"$WORK/hundred"
+for i in $(seq 1 300); do cat "$WORK/hundred"; done >"$WORK/big"
+"$CLI" correct --threads 1 "$WORK/big" "$WORK/m1" "$WORK/f1" >/dev/null
+"$CLI" correct --threads 4 "$WORK/big" "$WORK/m4" "$WORK/f4" >/dev/null
+check "threads: correct meets" same "$WORK/m1" "$WORK/m4"
+check "threads: correct fails" same "$WORK/f1" "$WORK/f4"
+"$CLI" filter --threads 1 "$WORK/big" "$WORK/m1" "$WORK/f1" >/dev/null
+"$CLI" filter --threads 3 "$WORK/big" "$WORK/m4" "$WORK/f4" >/dev/null
+check "threads: filter meets" same "$WORK/m1" "$WORK/m4"
+check "threads: filter fails" same "$WORK/f1" "$WORK/f4"
+check "threads: all lines" equals "$(cat "$WORK/m4" "$WORK/f4" | wc -l)" 390000
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
