@@ -48,9 +48,10 @@ struct Options {
     std::string input, meets, fails;
 };
 
-// One batch of input lines and the output bytes of each view.
+// A block of whole input lines and the output bytes of each view.
 struct Batch {
-    ByteList lines;
+    std::string block;
+    std::uint64_t lines = 0;
     std::string out[2];
     std::uint64_t count[2] = {0, 0};
     bool done = false;
@@ -84,12 +85,21 @@ public:
         : m_options(o), m_domains(domains) {}
     void process(Batch& batch) const {
         BufferViews views(batch);
+        batch.out[0].reserve(batch.block.size() + batch.block.size() / 8);
+        std::string entry, scratch;
         if (m_domains) {
-            AppendFiltered(batch.lines, *m_domains, views);
+            SplitLines(batch.block, [&](std::string_view line) {
+                ++batch.lines;
+                AppendFilteredLine(line, *m_domains, entry, scratch, views);
+            });
         } else {
             Corrector corrector(SuffixLists{m_options.two, m_options.three, m_options.four});
-            AppendCorrected(batch.lines, corrector, views);
+            SplitLines(batch.block, [&](std::string_view line) {
+                ++batch.lines;
+                AppendCorrectedLine(line, corrector, entry, views);
+            });
         }
+        std::string().swap(batch.block);
     }
 
 private:
@@ -98,14 +108,15 @@ private:
 };
 
 constexpr std::size_t kBatchBytes = 1 << 20;
-constexpr std::size_t kBatchLines = 32768;
 
 // Runs batches on worker threads and hands them back in input order.
 class Pipeline {
 public:
     Pipeline(const Worker& worker, unsigned threads) : m_worker(worker) {
-        for (unsigned i = 1; i < threads; ++i)
-            m_threads.emplace_back([this] { loop(); });
+        // The calling thread only reads and writes, so every worker corrects.
+        if (threads > 1)
+            for (unsigned i = 0; i < threads; ++i)
+                m_threads.emplace_back([this] { loop(); });
         m_maxInFlight = threads <= 1 ? 1 : 2 * threads + 1;
     }
     ~Pipeline() {
@@ -335,6 +346,7 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
     std::uint64_t total = 0, counts[2] = {0, 0};
     bool writeFailed = false;
     auto emit = [&](Batch& b) {
+        total += b.lines;
         for (int v = 0; v < 2 && !writeFailed; ++v) {
             if (!outputs[v]->write(b.out[v], &error))
                 writeFailed = true;
@@ -342,22 +354,38 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
         }
     };
     {
+        // Blocks are cut after their last complete line, so that each splits
+        // on its own into exactly the lines of the whole input.
         Pipeline pipeline(worker, threads);
-        auto batch = std::make_unique<Batch>();
-        batch->lines.reserve(kBatchLines, kBatchBytes + 4096);
-        auto onLine = [&](std::string_view line) {
-            batch->lines.append(line);
-            ++total;
-            if (batch->lines.size() >= kBatchLines || batch->lines.byteSize() >= kBatchBytes) {
-                pipeline.submit(std::move(batch), emit);
-                batch = std::make_unique<Batch>();
-                batch->lines.reserve(kBatchLines, kBatchBytes + 4096);
+        std::string pending;
+        std::string chunk(kBatchBytes, '\0');
+        bool ended = false;
+        while (!ended) {
+            std::int64_t n = input.read(chunk.data(), chunk.size(), &error);
+            if (n < 0)
+                return fileError(err, error);
+            std::string_view data(chunk.data(), static_cast<std::size_t>(n));
+            if (n == 0) {
+                ended = true;
+            } else if (const void* zero = std::memchr(data.data(), '\0', data.size())) {
+                // The first zero byte ends the text.
+                data = data.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) -
+                                                                data.data()));
+                ended = true;
             }
-        };
-        if (!ReadLines(input, onLine, &error))
-            return fileError(err, error);
-        if (!batch->lines.empty())
+            pending.append(data);
+            std::size_t cut = ended ? pending.size() : CompleteLinesEnd(pending);
+            if (cut == 0 || (!ended && pending.size() < kBatchBytes))
+                continue;
+            auto batch = std::make_unique<Batch>();
+            if (cut == pending.size()) {
+                batch->block.swap(pending);
+            } else {
+                batch->block.assign(pending, 0, cut);
+                pending.erase(0, cut);
+            }
             pipeline.submit(std::move(batch), emit);
+        }
         pipeline.finish(emit);
     }
     if (writeFailed)

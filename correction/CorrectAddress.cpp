@@ -50,6 +50,74 @@ bool HasListedSuffix(std::string_view domain, std::string_view two, std::string_
     return listed(last(3), two) || listed(last(4), three) || listed(last(5), four);
 }
 
+namespace detail {
+namespace {
+
+constexpr std::size_t kLongestEnding = 5;
+constexpr std::size_t kLongestIndexedList = 4096;
+
+std::uint64_t packEnding(std::string_view s) {
+    std::uint64_t v = static_cast<std::uint64_t>(s.size()) << 40;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        v |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    return v;
+}
+
+std::size_t slotOf(std::uint64_t key, unsigned shift) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+} // namespace
+
+SuffixIndex::SuffixIndex(SuffixLists lists) {
+    for (auto [list, text] : {std::pair{&m_two, lists.two}, std::pair{&m_three, lists.three},
+                              std::pair{&m_four, lists.four}}) {
+        list->text = text;
+        if (text.size() > kLongestIndexedList)
+            continue; // searched as text instead
+        std::size_t capacity = 16;
+        unsigned bits = 4;
+        while (capacity < 4 * kLongestEnding * text.size()) {
+            capacity *= 2;
+            ++bits;
+        }
+        list->slots.assign(capacity, 0);
+        list->shift = 64 - bits;
+        for (std::size_t k = 1; k <= kLongestEnding; ++k) {
+            for (std::size_t i = 0; i + k <= text.size(); ++i) {
+                const std::uint64_t key = packEnding(text.substr(i, k));
+                std::size_t slot = slotOf(key, list->shift);
+                while (list->slots[slot] != 0 && list->slots[slot] != key)
+                    slot = (slot + 1) & (capacity - 1);
+                list->slots[slot] = key;
+            }
+        }
+    }
+}
+
+bool SuffixIndex::List::contains(std::string_view ending) const {
+    if (ending.empty())
+        return false;
+    if (text.size() > kLongestIndexedList)
+        return text.find(ending) != std::string_view::npos;
+    const std::uint64_t key = packEnding(ending);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t slot = slotOf(key, shift);; slot = (slot + 1) & mask) {
+        if (slots[slot] == key)
+            return true;
+        if (slots[slot] == 0)
+            return false;
+    }
+}
+
+bool SuffixIndex::hasListedSuffix(std::string_view domain) const {
+    const std::size_t n = domain.size();
+    auto last = [&](std::size_t k) { return n <= k ? domain : domain.substr(n - k); };
+    return m_two.contains(last(3)) || m_three.contains(last(4)) || m_four.contains(last(5));
+}
+
+} // namespace detail
+
 CorrectedView Corrector::correct(std::string_view line) {
     // 1. Normalise.
     m_buffer.assign(TextTrimView(line));
@@ -91,7 +159,8 @@ CorrectedView Corrector::correct(std::string_view line) {
 
     // 7. Ending repair, only when the ending is not already listed. An ending
     // at the domain's first byte is passed over.
-    if (!HasListedSuffix(domain, m_lists.two, m_lists.three, m_lists.four)) {
+    bool listedEnding = m_suffixes.hasListedSuffix(domain);
+    if (!listedEnding) {
         bool used = false;
         for (std::string_view ending : tables::SecondLevelEndings) {
             std::size_t q = domain.find(ending);
@@ -107,6 +176,7 @@ CorrectedView Corrector::correct(std::string_view line) {
                     domain = domain.substr(0, q + ending.size());
             }
         }
+        listedEnding = m_suffixes.hasListedSuffix(domain);
     }
 
     // 8. Leading edge characters, keeping at most 255 bytes each time.
@@ -114,8 +184,7 @@ CorrectedView Corrector::correct(std::string_view line) {
         local = cap(local.substr(1), tables::MaxKeptLocalPart);
 
     // 9. Verdict.
-    const bool meets = HasListedSuffix(domain, m_lists.two, m_lists.three, m_lists.four) &&
-                       local.size() <= tables::MaxMeetingLocalPart &&
+    const bool meets = listedEnding && local.size() <= tables::MaxMeetingLocalPart &&
                        domain.size() <= tables::MaxMeetingDomain;
     return {local, domain, meets};
 }

@@ -3,8 +3,10 @@
 // domain with a verdict. Pure, never fails, no I/O.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -58,15 +60,34 @@ inline constexpr std::size_t MaxKeptLocalPart = 255;
                                               std::string_view ThreeLetterSuffixes,
                                               std::string_view FourLetterSuffixes);
 
+namespace detail {
+/// HasListedSuffix with each list's short substrings indexed up front: the
+/// same answers, without searching the list texts for every line.
+class SuffixIndex {
+public:
+    explicit SuffixIndex(SuffixLists lists);
+    [[nodiscard]] bool hasListedSuffix(std::string_view domain) const;
+
+private:
+    struct List {
+        std::string_view text;
+        std::vector<std::uint64_t> slots; // open addressing, 0 = free; empty if the text is too long
+        unsigned shift = 64;
+        [[nodiscard]] bool contains(std::string_view ending) const;
+    };
+    List m_two, m_three, m_four;
+};
+} // namespace detail
+
 /// CorrectAddress for many lines: reuses one buffer, so that the common path
 /// allocates nothing. A result stays valid until the next call.
 class Corrector {
 public:
-    explicit Corrector(SuffixLists lists) : m_lists(lists) {}
+    explicit Corrector(SuffixLists lists) : m_suffixes(lists) {}
     [[nodiscard]] CorrectedView correct(std::string_view line);
 
 private:
-    SuffixLists m_lists;
+    detail::SuffixIndex m_suffixes;
     std::string m_buffer;
 };
 

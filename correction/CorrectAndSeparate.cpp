@@ -5,13 +5,8 @@ namespace quorvel {
 void AppendCorrected(const ByteList& lines, Corrector& corrector, ResultViews& views) {
     std::string caption;
     const std::size_t n = lines.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        CorrectedView r = corrector.correct(lines[i]);
-        caption.assign(r.LocalPart);
-        caption.push_back('@');
-        caption.append(r.Domain);
-        views.append(r.Meets ? ResultView::Meets : ResultView::Fails, caption);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        AppendCorrectedLine(lines[i], corrector, caption, views);
 }
 
 void CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& views) {

@@ -46,14 +46,8 @@ bool DomainList::contains(std::string_view domain, std::string& scratch) const {
 void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views) {
     std::string entry, scratch;
     const std::size_t n = lines.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        FilterEntry e = FormFilterEntry(lines[i]);
-        entry.assign(e.localPart);
-        entry.push_back('@');
-        entry.append(e.domain);
-        const bool found = domains.contains(e.domain, scratch);
-        views.append(found ? ResultView::Meets : ResultView::Fails, entry);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        AppendFilteredLine(lines[i], domains, entry, scratch, views);
 }
 
 void FilterMainstream(const ByteList& lines, const DomainList& domains, ResultViews& views) {

@@ -58,4 +58,16 @@ void FilterMainstream(const ByteList& lines, const DomainList& domains, ResultVi
 /// The command's loop alone: appends the entry of every line, in order.
 void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views);
 
+/// One line's step: forms its entry, looks its domain up and appends the
+/// entry. entry and scratch are the caller's buffers.
+inline void AppendFilteredLine(std::string_view line, const DomainList& domains,
+                               std::string& entry, std::string& scratch, ResultViews& views) {
+    FilterEntry e = FormFilterEntry(line);
+    entry.assign(e.localPart);
+    entry.push_back('@');
+    entry.append(e.domain);
+    const bool found = domains.contains(e.domain, scratch);
+    views.append(found ? ResultView::Meets : ResultView::Fails, entry);
+}
+
 } // namespace quorvel

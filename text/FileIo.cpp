@@ -12,6 +12,8 @@
 namespace quorvel {
 namespace {
 
+constexpr std::size_t kWriteBuffer = 1 << 20;
+
 std::string cannotOpen(const std::string& path) { return "Cannot open file " + path; }
 
 std::string withReason(std::string message, int err) {
@@ -123,7 +125,7 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
     discard();
     m_target = path;
     m_buffer.clear();
-    m_buffer.reserve(1 << 20);
+    m_buffer.reserve(kWriteBuffer);
     if (path == "-") {
         m_fd = STDOUT_FILENO;
         m_direct = true;
@@ -185,10 +187,10 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
     return fail(error, cannotOpen(path));
 }
 
-bool AtomicFileWriter::flush(std::string* error) {
+bool AtomicFileWriter::writeAll(std::string_view bytes, std::string* error) {
     std::size_t done = 0;
-    while (done < m_buffer.size()) {
-        ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+    while (done < bytes.size()) {
+        ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -198,6 +200,12 @@ bool AtomicFileWriter::flush(std::string* error) {
         }
         done += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+bool AtomicFileWriter::flush(std::string* error) {
+    if (!writeAll(m_buffer, error))
+        return false;
     m_buffer.clear();
     return true;
 }
@@ -205,13 +213,11 @@ bool AtomicFileWriter::flush(std::string* error) {
 bool AtomicFileWriter::write(std::string_view bytes, std::string* error) {
     if (m_fd < 0)
         return fail(error, "Cannot write file " + m_target);
-    if (m_buffer.size() + bytes.size() > (1u << 20)) {
+    if (m_buffer.size() + bytes.size() > kWriteBuffer) {
         if (!flush(error))
             return false;
-        if (bytes.size() > (1u << 20)) {
-            m_buffer.assign(bytes);
-            return flush(error);
-        }
+        if (bytes.size() >= kWriteBuffer)
+            return writeAll(bytes, error); // large pieces skip the extra copy
     }
     m_buffer.append(bytes);
     return true;
@@ -220,7 +226,7 @@ bool AtomicFileWriter::write(std::string_view bytes, std::string* error) {
 bool AtomicFileWriter::writeLine(std::string_view bytes, std::string* error) {
     if (!write(bytes, error))
         return false;
-    if (m_buffer.size() + 1 > (1u << 20) && !flush(error))
+    if (m_buffer.size() + 1 > kWriteBuffer && !flush(error))
         return false;
     m_buffer.push_back('\n');
     return true;

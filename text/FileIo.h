@@ -85,6 +85,7 @@ public:
 
 private:
     bool flush(std::string* error);
+    bool writeAll(std::string_view bytes, std::string* error);
     bool fail(std::string* error, std::string message);
 
     int m_fd = -1;

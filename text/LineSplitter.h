@@ -4,10 +4,33 @@
 // chunks of any size, so that a file never has to be held whole.
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 
 namespace quorvel {
+namespace detail {
+
+/// Index of the first CR, LF or zero byte in d[i, n), or n.
+inline std::size_t FindLineEnd(const char* d, std::size_t i, std::size_t n) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                   _mm_cmpeq_epi8(v, zero));
+        if (int mask = _mm_movemask_epi8(hit))
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < n && d[i] != '\n' && d[i] != '\r' && d[i] != '\0')
+        ++i;
+    return i;
+}
+
+} // namespace detail
 
 class LineSplitter {
 public:
@@ -25,9 +48,7 @@ public:
                 i = 1;
         }
         while (i < n) {
-            std::size_t j = i;
-            while (j < n && d[j] != '\n' && d[j] != '\r' && d[j] != '\0')
-                ++j;
+            std::size_t j = detail::FindLineEnd(d, i, n);
             if (j == n) {
                 m_carry.append(d + i, n - i);
                 return true;
@@ -77,6 +98,21 @@ private:
     bool m_afterCR = false;
     bool m_done = false;
 };
+
+/// Length of the longest prefix of data whose lines are complete and end in
+/// a way that no later byte can change: through the last LF, else through
+/// the last CR that is not data's final byte (an LF may follow it). Splitting
+/// the prefix and the rest apart gives the lines of the whole. Text after a
+/// zero byte must be cut off first.
+[[nodiscard]] inline std::size_t CompleteLinesEnd(std::string_view data) {
+    std::size_t lf = data.rfind('\n');
+    if (lf != std::string_view::npos)
+        return lf + 1;
+    if (data.size() < 2)
+        return 0;
+    std::size_t cr = data.rfind('\r', data.size() - 2);
+    return cr == std::string_view::npos ? 0 : cr + 1;
+}
 
 /// Splits a whole text in one go.
 template <class OnLine> void SplitLines(std::string_view text, OnLine&& onLine) {

@@ -75,9 +75,11 @@ std::string_view TextTrimView(std::string_view s) {
 }
 
 void TextLowerInPlace(std::string& s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 0x20);
+    // Branch-free so that the compiler can vectorise it.
+    for (char& c : s) {
+        auto b = static_cast<unsigned char>(c);
+        c = static_cast<char>(b | (static_cast<unsigned char>(b - 'A') < 26u ? 0x20 : 0));
+    }
 }
 
 std::string TextLower(std::string_view s) {

@@ -91,3 +91,20 @@ TEST(LineSplitter, NothingAfterTheZeroByteIsFed) {
     s.finish(onLine);
     EXPECT_EQ(lines, (Lines{"abc"}));
 }
+
+TEST(LineSplitter, CompleteLinesEndSplitsIndependently) {
+    // Cutting a text at CompleteLinesEnd of any of its prefixes, and splitting
+    // both sides alone, gives the lines of the whole text.
+    const std::string texts[] = {"a\r\nb\rc\n\nd", "x\r\r\ny", "\r\r\r", "ab\rc",
+                                 "\n", "a\rb\r\n", "plain"};
+    for (const std::string& text : texts) {
+        for (std::size_t n = 0; n <= text.size(); ++n) {
+            std::size_t cut = CompleteLinesEnd(std::string_view(text).substr(0, n));
+            ASSERT_LE(cut, n);
+            Lines parts = splitWhole(text.substr(0, cut));
+            for (auto& l : splitWhole(text.substr(cut)))
+                parts.push_back(l);
+            ASSERT_EQ(parts, splitWhole(text)) << testing::PrintToString(text) << " n=" << n;
+        }
+    }
+}
