@@ -25,27 +25,6 @@ std::string upperSingleByteChars(std::string_view s) {
     return out;
 }
 
-// Does the upper-case form of s, read from character boundary i, begin with
-// upperOld? Bytes that are the second half of a double-byte character keep
-// their case.
-bool matchesAt(std::string_view s, std::size_t i, std::string_view upperOld) {
-    bool trail = false;
-    for (std::size_t k = 0; k < upperOld.size(); ++k) {
-        auto b = static_cast<unsigned char>(s[i + k]);
-        unsigned char u = b;
-        if (trail) {
-            trail = false;
-        } else if (IsLeadByte(b)) {
-            trail = true;
-        } else {
-            u = upperAscii(b);
-        }
-        if (u != static_cast<unsigned char>(upperOld[k]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::size_t TextPos(std::string_view sub, std::string_view s) {
@@ -92,12 +71,16 @@ std::string TextReplaceAll(std::string_view s, std::string_view old, std::string
     if (old.empty())
         return std::string(s);
     const std::string upperOld = upperSingleByteChars(old);
+    // One upper-case copy of s, read from its start. Upper-casing afresh from
+    // each search position would treat the second byte of a character that
+    // a match cut in two as a letter of its own.
+    const std::string upperS = upperSingleByteChars(s);
     std::string out;
     out.reserve(s.size());
     std::size_t rest = 0; // start of the part of s not yet copied
     std::size_t i = 0;    // character boundary, read from the start of rest
     while (i + old.size() <= s.size()) {
-        if (matchesAt(s, i, upperOld)) {
+        if (std::memcmp(upperS.data() + i, upperOld.data(), upperOld.size()) == 0) {
             out.append(s.substr(rest, i - rest));
             out.append(replacement);
             i += old.size();
