@@ -96,7 +96,7 @@ public:
             Corrector corrector(SuffixLists{m_options.two, m_options.three, m_options.four});
             SplitLines(batch.block, [&](std::string_view line) {
                 ++batch.lines;
-                AppendCorrectedLine(line, corrector, entry, views);
+                AppendCorrectedLine(line, corrector, views);
             });
         }
         std::string().swap(batch.block);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Text.h"
 
@@ -14,22 +17,6 @@ bool listed(std::string_view ending, std::string_view list) {
     return !ending.empty() && list.find(ending) != std::string_view::npos;
 }
 
-// Could any Table A entry match? Every entry is an '@' next to '@', '.', '-'
-// or '_'; a line without such a pair is left alone by all eight passes.
-bool mayNeedAtRepair(std::string_view s) {
-    const char* d = s.data();
-    const std::size_t n = s.size();
-    const void* hit = std::memchr(d, '@', n);
-    while (hit) {
-        std::size_t i = static_cast<std::size_t>(static_cast<const char*>(hit) - d);
-        if ((i > 0 && (isEdge(d[i - 1]) || d[i - 1] == '@')) ||
-            (i + 1 < n && (isEdge(d[i + 1]) || d[i + 1] == '@')))
-            return true;
-        hit = i + 1 < n ? std::memchr(d + i + 1, '@', n - i - 1) : nullptr;
-    }
-    return false;
-}
-
 // Does the text hold two equal edge characters side by side? Every Table B
 // token and every domain run starts with such a pair.
 std::size_t firstDoubledEdge(std::string_view s) {
@@ -40,6 +27,122 @@ std::size_t firstDoubledEdge(std::string_view s) {
 }
 
 std::string_view cap(std::string_view s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
+
+void lowerInto(std::string_view src, char* dst) {
+    // Branch-free so that the compiler can vectorise it.
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        auto b = static_cast<unsigned char>(src[i]);
+        dst[i] = static_cast<char>(b | (static_cast<unsigned char>(b - 'A') < 26u ? 0x20 : 0));
+    }
+}
+
+// What one scan of a normalised line tells: where its first "@" is, whether
+// any "@" stands next to "@", ".", "-" or "_" (else no "@" repair can match),
+// and whether two equal edge characters stand side by side (else no run
+// rule can match).
+struct Shape {
+    std::size_t firstAt = std::string_view::npos;
+    bool atNextToPunctuation = false;
+    bool doubledEdge = false;
+};
+
+Shape shapeOfScalar(std::string_view s) {
+    Shape shape;
+    unsigned char prev = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const bool special = b == '@' || isEdge(static_cast<char>(b));
+        if (special) {
+            if (b == '@' && shape.firstAt == std::string_view::npos)
+                shape.firstAt = i;
+            if (prev == '@' || (b == '@' && isEdge(static_cast<char>(prev))))
+                shape.atNextToPunctuation = true;
+            else if (b == prev)
+                shape.doubledEdge = true;
+        }
+        prev = b;
+    }
+    return shape;
+}
+
+// The same, sixteen bytes at a time, for the common line in which no two of
+// "@", ".", "-", "_" stand side by side: then only the first "@" is needed.
+// Lowering changes none of these bytes, so the raw line serves as well.
+Shape shapeOf(std::string_view s) {
+#if defined(__SSE2__)
+    const std::size_t n = s.size();
+    if (n < 16)
+        return shapeOfScalar(s);
+    const __m128i at = _mm_set1_epi8('@'), dot = _mm_set1_epi8('.'), dash = _mm_set1_epi8('-'),
+                  low = _mm_set1_epi8('_');
+    std::size_t firstAt = std::string_view::npos;
+    unsigned carry = 0; // was the byte before this chunk one of them?
+    for (std::size_t i = 0; i < n;) {
+        // The last chunk overlaps the one before; its bytes already seen are dropped.
+        const std::size_t start = std::min(i, n - 16);
+        const unsigned drop = static_cast<unsigned>(i - start);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + start));
+        const __m128i edge = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, dot), _mm_cmpeq_epi8(v, dash)), _mm_cmpeq_epi8(v, low));
+        const unsigned atMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))) >> drop;
+        const unsigned special = atMask | (static_cast<unsigned>(_mm_movemask_epi8(edge)) >> drop);
+        if ((special & ((special << 1) | carry)) != 0)
+            return shapeOfScalar(s);
+        if (atMask != 0 && firstAt == std::string_view::npos)
+            firstAt = i + static_cast<std::size_t>(__builtin_ctz(atMask));
+        carry = (special >> (15 - drop)) & 1u;
+        i = start + 16;
+    }
+    Shape shape;
+    shape.firstAt = firstAt;
+    return shape;
+#else
+    return shapeOfScalar(s);
+#endif
+}
+
+// Cuts junk after a known second-level ending, or else after top-level
+// endings, each searched in the domain as the previous cut left it, and
+// passed over when it stands at the domain's first byte. A cut only
+// shortens the domain, so an ending is found in the cut domain exactly when
+// its leftmost occurrence in the whole one still fits: one scan finds them all.
+std::string_view repairEnding(std::string_view domain) {
+    constexpr std::size_t none = std::string_view::npos;
+    std::array<std::size_t, tables::SecondLevelEndings.size()> second;
+    std::array<std::size_t, tables::TopLevelEndings.size()> top;
+    second.fill(none);
+    top.fill(none);
+    const char* d = domain.data();
+    const std::size_t n = domain.size();
+    for (const void* hit = std::memchr(d, '.', n); hit;) {
+        const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - d);
+        const std::string_view rest = domain.substr(p);
+        for (std::size_t k = 0; k < second.size(); ++k)
+            if (second[k] == none && rest.starts_with(tables::SecondLevelEndings[k]))
+                second[k] = p;
+        for (std::size_t k = 0; k < top.size(); ++k)
+            if (top[k] == none && rest.starts_with(tables::TopLevelEndings[k]))
+                top[k] = p;
+        hit = p + 1 < n ? std::memchr(d + p + 1, '.', n - p - 1) : nullptr;
+    }
+    std::size_t length = n;
+    bool used = false;
+    for (std::size_t k = 0; k < second.size(); ++k) {
+        const std::size_t end = second[k] + tables::SecondLevelEndings[k].size();
+        if (second[k] != none && second[k] > 0 && end <= length) {
+            length = end;
+            used = true;
+        }
+    }
+    if (!used) {
+        for (std::size_t k = 0; k < top.size(); ++k) {
+            const std::size_t end = top[k] + tables::TopLevelEndings[k].size();
+            if (top[k] != none && top[k] > 0 && end <= length)
+                length = end;
+        }
+    }
+    return domain.substr(0, length);
+}
 
 } // namespace
 
@@ -119,63 +222,54 @@ bool SuffixIndex::hasListedSuffix(std::string_view domain) const {
 } // namespace detail
 
 CorrectedView Corrector::correct(std::string_view line) {
-    // 1. Normalise.
-    m_buffer.assign(TextTrimView(line));
-    TextLowerInPlace(m_buffer);
+    // 1. Normalise, copying and lowering in one pass.
+    const std::string_view trimmed = TextTrimView(line);
+    m_buffer.resize(trimmed.size());
+    lowerInto(trimmed, m_buffer.data());
+
+    // One look at the bytes tells which of the repairs can change anything.
+    Shape shape = shapeOf(trimmed);
 
     // 2. Repair the "@", one pass per entry in order.
-    if (mayNeedAtRepair(m_buffer))
+    if (shape.atNextToPunctuation) {
         for (std::string_view entry : tables::AtRepairs)
             detail::ReplacePunctuationWithAt(m_buffer, entry);
+        shape = shapeOfScalar(m_buffer);
+    }
 
     // 3. Split at the first "@".
-    std::string_view s = m_buffer;
+    const std::string_view s = m_buffer;
     std::string_view local, domain;
-    std::size_t at = s.find('@');
-    if (at == std::string_view::npos) {
+    if (shape.firstAt == std::string_view::npos) {
         domain = cap(s, tables::MaxDomain);
     } else {
-        local = s.substr(0, at);
-        domain = cap(s.substr(at + 1), tables::MaxDomain);
+        local = s.substr(0, shape.firstAt);
+        domain = cap(s.substr(shape.firstAt + 1), tables::MaxDomain);
     }
 
-    // 4. Runs in the local part: each token once, cutting through its first
-    // occurrence and keeping at most 255 bytes after it.
-    if (firstDoubledEdge(local) != std::string_view::npos) {
-        for (std::string_view token : tables::LocalRuns) {
-            std::size_t q = local.find(token);
-            if (q != std::string_view::npos)
-                local = cap(local.substr(q + token.size()), tables::MaxKeptLocalPart);
+    if (shape.doubledEdge) {
+        // 4. Runs in the local part: each token once, cutting through its
+        // first occurrence and keeping at most 255 bytes after it.
+        if (firstDoubledEdge(local) != std::string_view::npos) {
+            for (std::string_view token : tables::LocalRuns) {
+                std::size_t q = local.find(token);
+                if (q != std::string_view::npos)
+                    local = cap(local.substr(q + token.size()), tables::MaxKeptLocalPart);
+            }
         }
+        // 5. Runs in the domain: cut before the first doubled edge character.
+        if (std::size_t q = firstDoubledEdge(domain); q != std::string_view::npos)
+            domain = domain.substr(0, q);
     }
-
-    // 5. Runs in the domain: cut before the first doubled edge character.
-    if (std::size_t q = firstDoubledEdge(domain); q != std::string_view::npos)
-        domain = domain.substr(0, q);
 
     // 6. Trailing edge characters.
     while (!domain.empty() && isEdge(domain.back()))
         domain.remove_suffix(1);
 
-    // 7. Ending repair, only when the ending is not already listed. An ending
-    // at the domain's first byte is passed over.
+    // 7. Ending repair, only when the ending is not already listed.
     bool listedEnding = m_suffixes.hasListedSuffix(domain);
     if (!listedEnding) {
-        bool used = false;
-        for (std::string_view ending : tables::SecondLevelEndings) {
-            std::size_t q = domain.find(ending);
-            if (q != std::string_view::npos && q > 0) {
-                domain = domain.substr(0, q + ending.size());
-                used = true;
-            }
-        }
-        if (!used) {
-            for (std::string_view ending : tables::TopLevelEndings) {
-                std::size_t q = domain.find(ending);
-                if (q != std::string_view::npos && q > 0)
-                    domain = domain.substr(0, q + ending.size());
-            }
-        }
+        domain = repairEnding(domain);
         listedEnding = m_suffixes.hasListedSuffix(domain);
     }
 
@@ -187,6 +281,21 @@ CorrectedView Corrector::correct(std::string_view line) {
     const bool meets = listedEnding && local.size() <= tables::MaxMeetingLocalPart &&
                        domain.size() <= tables::MaxMeetingDomain;
     return {local, domain, meets};
+}
+
+std::string_view Corrector::displayed(const CorrectedView& r) {
+    // Where the two parts still stand around their "@" in the buffer, the
+    // displayed form is already there.
+    const char* b = m_buffer.data();
+    const char* e = b + m_buffer.size();
+    if (!r.LocalPart.empty() && r.LocalPart.data() >= b && r.Domain.data() <= e &&
+        r.LocalPart.data() + r.LocalPart.size() + 1 == r.Domain.data() &&
+        r.Domain.data()[-1] == '@')
+        return std::string_view(r.LocalPart.data(), r.LocalPart.size() + 1 + r.Domain.size());
+    m_displayed.assign(r.LocalPart);
+    m_displayed.push_back('@');
+    m_displayed.append(r.Domain);
+    return m_displayed;
 }
 
 CorrectedAddress CorrectAddress(std::string_view line, std::string_view two,

@@ -85,10 +85,13 @@ class Corrector {
 public:
     explicit Corrector(SuffixLists lists) : m_suffixes(lists) {}
     [[nodiscard]] CorrectedView correct(std::string_view line);
+    /// The displayed form of the last result: local part "@" domain.
+    [[nodiscard]] std::string_view displayed(const CorrectedView& result);
 
 private:
     detail::SuffixIndex m_suffixes;
     std::string m_buffer;
+    std::string m_displayed;
 };
 
 /// The same result computed step by step with the plain text operations,

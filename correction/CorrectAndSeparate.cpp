@@ -3,10 +3,9 @@
 namespace quorvel {
 
 void AppendCorrected(const ByteList& lines, Corrector& corrector, ResultViews& views) {
-    std::string caption;
     const std::size_t n = lines.size();
     for (std::size_t i = 0; i < n; ++i)
-        AppendCorrectedLine(lines[i], corrector, caption, views);
+        AppendCorrectedLine(lines[i], corrector, views);
 }
 
 void CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& views) {

@@ -17,14 +17,10 @@ void CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& v
 void AppendCorrected(const ByteList& lines, Corrector& corrector, ResultViews& views);
 
 /// One line's step: corrects it and appends its entry (local part "@"
-/// domain). caption is the caller's buffer, reused from line to line.
-inline void AppendCorrectedLine(std::string_view line, Corrector& corrector, std::string& caption,
-                                ResultViews& views) {
+/// domain).
+inline void AppendCorrectedLine(std::string_view line, Corrector& corrector, ResultViews& views) {
     CorrectedView r = corrector.correct(line);
-    caption.assign(r.LocalPart);
-    caption.push_back('@');
-    caption.append(r.Domain);
-    views.append(r.Meets ? ResultView::Meets : ResultView::Fails, caption);
+    views.append(r.Meets ? ResultView::Meets : ResultView::Fails, corrector.displayed(r));
 }
 
 } // namespace quorvel
