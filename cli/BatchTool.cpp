@@ -358,6 +358,7 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
         // on its own into exactly the lines of the whole input.
         Pipeline pipeline(worker, threads);
         std::string pending;
+        std::size_t lastCut = 0; // end of the last complete line in pending
         std::string chunk(kBatchBytes, '\0');
         bool ended = false;
         while (!ended) {
@@ -373,8 +374,14 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
                                                                 data.data()));
                 ended = true;
             }
+            // Only the new bytes, and the one before them (a CR that may now
+            // be followed), can hold a later cut: scanning them alone keeps a
+            // line of any length linear.
+            const std::size_t scanFrom = pending.empty() ? 0 : pending.size() - 1;
             pending.append(data);
-            std::size_t cut = ended ? pending.size() : CompleteLinesEnd(pending);
+            if (std::size_t c = CompleteLinesEnd(std::string_view(pending).substr(scanFrom)))
+                lastCut = scanFrom + c;
+            const std::size_t cut = ended ? pending.size() : lastCut;
             if (cut == 0 || (!ended && pending.size() < kBatchBytes))
                 continue;
             auto batch = std::make_unique<Batch>();
@@ -384,6 +391,7 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
                 batch->block.assign(pending, 0, cut);
                 pending.erase(0, cut);
             }
+            lastCut = 0;
             pipeline.submit(std::move(batch), emit);
         }
         pipeline.finish(emit);
