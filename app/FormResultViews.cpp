@@ -1,0 +1,75 @@
+#include "FormResultViews.h"
+
+#include <QAbstractItemView>
+
+#include <algorithm>
+
+#include "Cp936.h"
+#include "ResultModel.h"
+#include "StatusBar.h"
+
+namespace quorvel {
+namespace {
+// About the display's refresh interval.
+constexpr qint64 kMinIntervalMs = 30;
+// The clock is read once per this many entries; an entry takes well under a
+// microsecond.
+constexpr unsigned kCheckEvery = 128;
+} // namespace
+
+FormResultViews::FormResultViews(View meets, View fails, StatusBar* statusBar)
+    : m_slots{Slot{meets}, Slot{fails}}, m_statusBar(statusBar), m_interval(kMinIntervalMs) {
+    m_sincePublish.start();
+}
+
+void FormResultViews::clearBoth() {
+    for (Slot& s : m_slots) {
+        s.view.model->clear();
+        s.repaint = true;
+    }
+    m_interval = kMinIntervalMs;
+    m_sincePublish.restart();
+}
+
+void FormResultViews::append(ResultView view, std::string_view entry) {
+    slot(view).view.model->append(entry);
+    if (++m_appends % kCheckEvery == 0 && m_sincePublish.elapsed() >= m_interval)
+        publish();
+}
+
+std::uint64_t FormResultViews::itemCount(ResultView view) const {
+    return slot(view).view.model->entries().size();
+}
+
+void FormResultViews::setPanelText(int panel, std::string_view text) {
+    m_statusBar->setPanelText(panel, fromCp936(text));
+    m_repaintStatusBar = true;
+}
+
+void FormResultViews::finish() { publish(); }
+
+void FormResultViews::publish() {
+    QElapsedTimer cost;
+    cost.start();
+    for (Slot& s : m_slots) {
+        if (s.view.model->publish()) {
+            s.view.view->scrollToBottom();
+            s.repaint = true;
+        }
+        if (s.repaint) {
+            // Paints at once: the command does not return to the event loop.
+            s.view.view->repaint();
+            s.repaint = false;
+        }
+    }
+    if (m_repaintStatusBar) {
+        m_statusBar->repaint();
+        m_repaintStatusBar = false;
+    }
+    // Should a repaint grow slow (a view of millions of rows), repaint less
+    // often, so that painting never takes more than a third of the run.
+    m_interval = std::max(kMinIntervalMs, 2 * cost.elapsed());
+    m_sincePublish.restart();
+}
+
+} // namespace quorvel

@@ -1,0 +1,60 @@
+#pragma once
+// The window's side of the commands: entries go into the two result views'
+// models, counts into the status bar.
+//
+// Entries reach a view in batches: while a command runs, the views are told
+// of new entries, scrolled to the newest one and repainted at most about
+// every 30 ms, so that a run of millions of lines takes seconds. The command
+// still runs without returning to the event loop; user input waits.
+
+#include <QElapsedTimer>
+
+#include <array>
+
+#include "ResultViews.h"
+
+class QAbstractItemView;
+
+namespace quorvel {
+
+class ResultModel;
+class StatusBar;
+
+class FormResultViews final : public ResultViews {
+public:
+    struct View {
+        ResultModel* model;
+        QAbstractItemView* view;
+    };
+
+    FormResultViews(View meets, View fails, StatusBar* statusBar);
+
+    void clearBoth() override;
+    void append(ResultView view, std::string_view entry) override;
+    [[nodiscard]] std::uint64_t itemCount(ResultView view) const override;
+    void setPanelText(int panel, std::string_view text) override;
+
+    /// Shows every entry appended so far, each view scrolled to its newest.
+    /// Called when a command ends, however it ends.
+    void finish();
+
+private:
+    struct Slot {
+        View view;
+        bool repaint = false;
+    };
+    Slot& slot(ResultView view) { return m_slots[view == ResultView::Meets ? 0 : 1]; }
+    [[nodiscard]] const Slot& slot(ResultView view) const {
+        return m_slots[view == ResultView::Meets ? 0 : 1];
+    }
+    void publish();
+
+    std::array<Slot, 2> m_slots;
+    StatusBar* m_statusBar;
+    bool m_repaintStatusBar = false;
+    QElapsedTimer m_sincePublish;
+    qint64 m_interval;
+    unsigned m_appends = 0;
+};
+
+} // namespace quorvel

@@ -1,0 +1,75 @@
+#include "ResultModel.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "Cp936.h"
+
+namespace quorvel {
+namespace {
+// A cell shows a few hundred characters at most; decoding a huge line in
+// full on every repaint would only slow the view down.
+constexpr std::size_t kMaxShownBytes = 4096;
+} // namespace
+
+ResultModel::ResultModel(QString header, QObject* parent)
+    : QAbstractListModel(parent), m_header(std::move(header)) {}
+
+int ResultModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_published;
+}
+
+QVariant ResultModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_published)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        const std::string_view entry = m_entries[static_cast<std::size_t>(index.row())];
+        return fromCp936(entry.substr(0, kMaxShownBytes));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (section != 0 || orientation != Qt::Horizontal)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_header;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ResultModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+bool ResultModel::publish() {
+    // Qt counts rows in int; entries beyond that stay in the list (and in
+    // an export) but cannot be shown.
+    const int total = static_cast<int>(
+        std::min<std::size_t>(m_entries.size(), std::numeric_limits<int>::max()));
+    if (total == m_published)
+        return false;
+    beginInsertRows({}, m_published, total - 1);
+    m_published = total;
+    endInsertRows();
+    return true;
+}
+
+void ResultModel::clear() {
+    beginResetModel();
+    m_entries.clear();
+    m_published = 0;
+    endResetModel();
+}
+
+} // namespace quorvel

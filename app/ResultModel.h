@@ -1,0 +1,43 @@
+#pragma once
+// The entries of one result view, held as bytes in one buffer so that a view
+// can take ten million of them. Views learn of new entries in batches.
+
+#include <QAbstractListModel>
+#include <QString>
+
+#include <string_view>
+
+#include "ByteList.h"
+
+namespace quorvel {
+
+class ResultModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    /// header is the caption of the one column.
+    explicit ResultModel(QString header, QObject* parent = nullptr);
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
+                                      int role) const override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    /// Adds an entry at the end. Views see it after the next publish().
+    void append(std::string_view entry) { m_entries.append(entry); }
+    /// Tells the views of every entry added since the last call, in one
+    /// insertion. Returns false when there was none.
+    bool publish();
+    /// Removes every entry and frees their memory.
+    void clear();
+    /// Every entry, published or not.
+    [[nodiscard]] const ByteList& entries() const { return m_entries; }
+
+private:
+    ByteList m_entries;
+    int m_published = 0;
+    QString m_header;
+};
+
+} // namespace quorvel

@@ -1,0 +1,36 @@
+#pragma once
+// The window's status bar: seven panels of fixed widths, the last of which
+// reaches to the right end of the bar, and a size grip.
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class QSizeGrip;
+
+namespace quorvel {
+
+class StatusBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kPanelCount = 7;
+    /// Widths of the panels; the last one's is only its least.
+    static constexpr std::array<int, kPanelCount> kPanelWidths = {40, 60, 40, 60, 40, 60, 50};
+
+    explicit StatusBar(QWidget* parent = nullptr);
+
+    /// Replaces the whole text of a panel (0 to 6).
+    void setPanelText(int panel, const QString& text);
+    [[nodiscard]] QString panelText(int panel) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::array<QLabel*, kPanelCount> m_panels{};
+    QSizeGrip* m_grip = nullptr;
+};
+
+} // namespace quorvel

@@ -1,0 +1,414 @@
+#include "TForm1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include <limits>
+#include <new>
+#include <optional>
+
+#include "AppInfo.h"
+#include "BusyCursor.h"
+#include "CommandError.h"
+#include "CorrectAndSeparate.h"
+#include "Cp936.h"
+#include "DefaultDomains.h"
+#include "Defaults.h"
+#include "DialogHook.h"
+#include "DockLayout.h"
+#include "FileIo.h"
+#include "FormResultViews.h"
+#include "MainstreamFilter.h"
+#include "Pictures.h"
+#include "ResultModel.h"
+#include "StatusBar.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kResultColumnWidth = 235;
+
+// Fonts that hold the Chinese captions, best first. Where the design's
+// "宋体" is missing, a CJK font that the system has takes its place, so
+// that no caption shows as boxes.
+QStringList installedFamilies(std::initializer_list<const char16_t*> candidates) {
+    QStringList families;
+    for (const char16_t* candidate : candidates) {
+        const QString family = QString::fromUtf16(candidate);
+        if (QFontDatabase::hasFamily(family))
+            families << family;
+    }
+    return families;
+}
+
+QStringList cjkFallbackFamilies() {
+    return installedFamilies({u"WenQuanYi Micro Hei", u"WenQuanYi Zen Hei", u"Noto Sans CJK SC",
+                              u"Noto Serif CJK SC", u"Source Han Sans SC", u"Droid Sans Fallback",
+                              u"AR PL UMing CN"});
+}
+
+QFont designFont() {
+    const QStringList families = installedFamilies({u"宋体", u"SimSun", u"NSimSun"}) +
+                                 cjkFallbackFamilies();
+    QFont font = QApplication::font();
+    if (!families.isEmpty())
+        font.setFamilies(families);
+    font.setPointSize(9);
+    return font;
+}
+
+// The status bar keeps the system's font, with the CJK fonts behind it.
+QFont statusBarFont() {
+    const QFont system = QApplication::font();
+    QFont font = system;
+    font.setFamilies(QStringList{system.family()} + cjkFallbackFamilies());
+    // Set explicitly, or the bar would take the window's size.
+    if (system.pointSizeF() > 0)
+        font.setPointSizeF(system.pointSizeF());
+    else
+        font.setPixelSize(system.pixelSize());
+    return font;
+}
+
+QString defaultMemoText() {
+    QString text;
+    for (std::string_view domain : defaults::CommonDomains) {
+        text += fromCp936(domain);
+        text += u'\n';
+    }
+    return text;
+}
+
+// A panel with a raised inner and a lowered outer bevel, one pixel each.
+QFrame* makePanel(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setMidLineWidth(0);
+    panel->setGeometry(geometry);
+    return panel;
+}
+
+QToolButton* makeSpeedButton(QWidget* parent, const char* name, const QString& caption,
+                             const QString& picture, const QRect& geometry) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setIcon(toolbarIcon(picture));
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, std::string_view text,
+                    const QRect& geometry) {
+    auto* edit = new QLineEdit(fromCp936(text), parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    // The suffix lists have no length limit of their own.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+QFileDialog* makeFileDialog(QWidget* parent, const char* name, const QString& title,
+                            QFileDialog::AcceptMode mode) {
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setAcceptMode(mode);
+    // The chosen file need not exist; the command says so if it cannot be
+    // opened.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("Text Files(*.txt)"));
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    return dialog;
+}
+
+std::string fileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromUtf8(kAppTitle) + QString::fromUtf8(kCaptionCredit));
+    setWindowIcon(applicationIcon());
+    setFont(designFont());
+    QPalette buttonFace = palette();
+    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
+    setPalette(buttonFace);
+    setAutoFillBackground(true);
+    resize(589, 473);
+
+    buildToolbar();
+    buildWorkArea();
+    StatusBar1 = new StatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFont(statusBarFont());
+    StatusBar1->setGeometry(0, 454, 589, 19);
+    StatusBar1->setPanelText(0, QStringLiteral("总数："));
+    StatusBar1->setPanelText(2, QStringLiteral("符合："));
+    StatusBar1->setPanelText(4, QStringLiteral("不符："));
+    StatusBar1->setPanelText(6, QStringLiteral("技术支持热线：") + QString::fromUtf8(kSupportHotline));
+    buildDialogs();
+
+    auto* dock = new DockLayout(this);
+    dock->addWidget(Panel1, DockLayout::Side::Top);
+    dock->addWidget(StatusBar1, DockLayout::Side::Bottom);
+    dock->addWidget(Panel2, DockLayout::Side::Client);
+
+    setTabOrder(ListView1, Edit1);
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Memo1);
+    setTabOrder(Memo1, ListView2);
+
+    m_views = std::make_unique<FormResultViews>(FormResultViews::View{m_meets, ListView1},
+                                                FormResultViews::View{m_fails, ListView2},
+                                                StatusBar1);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
+
+    // In the middle of the desktop. The window frame is not known before
+    // the window is shown, so the client area is what gets centred.
+    if (const QScreen* screen = this->screen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                        screen->availableGeometry()));
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildToolbar() {
+    Panel1 = makePanel(this, "Panel1", QRect(0, 0, 589, 51));
+    SpeedButton1 = makeSpeedButton(Panel1, "SpeedButton1", QStringLiteral("导入电邮"),
+                                   QStringLiteral("import"), QRect(10, 10, 95, 31));
+    SpeedButton2 = makeSpeedButton(Panel1, "SpeedButton2", QStringLiteral("校正分离"),
+                                   QStringLiteral("correct"), QRect(108, 10, 95, 31));
+    SpeedButton5 = makeSpeedButton(Panel1, "SpeedButton5", QStringLiteral("筛选主流"),
+                                   QStringLiteral("filter"), QRect(206, 10, 95, 31));
+    SpeedButton3 = makeSpeedButton(Panel1, "SpeedButton3", QStringLiteral("导出符合"),
+                                   QStringLiteral("export-meets"), QRect(304, 10, 95, 31));
+    SpeedButton4 = makeSpeedButton(Panel1, "SpeedButton4", QStringLiteral("导出不符"),
+                                   QStringLiteral("export-fails"), QRect(403, 10, 95, 31));
+}
+
+void TForm1::buildWorkArea() {
+    Panel2 = makePanel(this, "Panel2", QRect(0, 51, 589, 403));
+
+    m_meets = new ResultModel(QStringLiteral("符合条件的邮址"), this);
+    ListView1 = new QTableView(Panel2);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setGeometry(2, 2, 218, 399);
+    setUpResultView(ListView1, m_meets);
+
+    Panel3 = makePanel(Panel2, "Panel3", QRect(220, 2, 280, 399));
+    Panel4 = makePanel(Panel3, "Panel4", QRect(2, 2, 276, 145));
+    Label2 = makeLabel(Panel4, "Label2", QStringLiteral("常见域名后缀"), QRect(103, 14, 72, 15));
+    Label3 = makeLabel(Panel4, "Label3", QStringLiteral("2位数域名"), QRect(10, 44, 55, 15));
+    Edit1 = makeEdit(Panel4, "Edit1", defaults::TwoLetterSuffixes, QRect(80, 39, 185, 23));
+    Label4 = makeLabel(Panel4, "Label4", QStringLiteral("3位数域名"), QRect(10, 78, 55, 15));
+    Edit2 = makeEdit(Panel4, "Edit2", defaults::ThreeLetterSuffixes, QRect(80, 73, 185, 23));
+    Label5 = makeLabel(Panel4, "Label5", QStringLiteral("4位数域名"), QRect(10, 113, 55, 15));
+    Edit3 = makeEdit(Panel4, "Edit3", defaults::FourLetterSuffixes, QRect(80, 108, 185, 23));
+
+    Memo1 = new QPlainTextEdit(Panel3);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(2, 147, 276, 250);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setTabChangesFocus(true);
+    Memo1->setPlainText(defaultMemoText());
+
+    m_fails = new ResultModel(QStringLiteral("不符合条件邮址"), this);
+    ListView2 = new QTableView(Panel2);
+    ListView2->setObjectName(QStringLiteral("ListView2"));
+    ListView2->setGeometry(500, 2, 87, 399);
+    setUpResultView(ListView2, m_fails);
+
+    auto* column = new DockLayout(Panel3);
+    column->addWidget(Panel4, DockLayout::Side::Top);
+    column->addWidget(Memo1, DockLayout::Side::Client);
+    auto* work = new DockLayout(Panel2);
+    work->addWidget(ListView1, DockLayout::Side::Left);
+    work->addWidget(Panel3, DockLayout::Side::Left);
+    work->addWidget(ListView2, DockLayout::Side::Client);
+}
+
+void TForm1::setUpResultView(QTableView* view, ResultModel* model) {
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSortingEnabled(false);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
+    // Tab leaves the view instead of walking its cells.
+    view->setTabKeyNavigation(false);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    QHeaderView* rows = view->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(view->fontMetrics().height() + 3);
+
+    QHeaderView* header = view->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    header->setDefaultSectionSize(kResultColumnWidth);
+    header->resizeSection(0, kResultColumnWidth);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+}
+
+void TForm1::buildDialogs() {
+    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QStringLiteral("打开文件"),
+                                 QFileDialog::AcceptOpen);
+    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QStringLiteral("导出数据文件"),
+                                 QFileDialog::AcceptSave);
+}
+
+void TForm1::FormCreate() {
+    AddressList = ByteList();
+    ListView1->setFocus();
+}
+
+void TForm1::FormClose() { AddressList.clear(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+// The one error path of the commands: a command that fails throws, and its
+// message goes to the error box. What it changed before it failed stays.
+template <class Command> void TForm1::runCommand(Command&& command) {
+    std::optional<std::string> error;
+    {
+        BusyCursor busy;
+        try {
+            command();
+        } catch (const std::bad_alloc&) {
+            error = "Out of memory";
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        try {
+            m_views->finish();
+        } catch (const std::bad_alloc&) {
+            if (!error)
+                error = "Out of memory";
+        }
+    }
+    if (error)
+        showError(*error);
+}
+
+void TForm1::showError(const std::string& message) {
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kAppTitle),
+                    QString::fromLocal8Bit(WithFullStop(message)), QMessageBox::Ok, this);
+    DialogHook::exec(box);
+}
+
+void TForm1::SpeedButton1Click() {
+    if (!m_lastImportPath.isEmpty())
+        OpenDialog1->selectFile(m_lastImportPath);
+    QString path;
+    if (!DialogHook::exec(*OpenDialog1, &path))
+        return;
+    m_lastImportPath = path;
+    runCommand([&] { importFile(path); });
+}
+
+void TForm1::importFile(const QString& path) {
+    std::string error;
+    if (!LoadLines(fileName(path), AddressList, &error))
+        throw CommandError(error);
+    const std::uint64_t count = AddressList.size();
+    ShowCount(*m_views, panel::LineCount, count);
+    m_views->clearBoth();
+    StatusBar1->setPanelText(panel::Summary,
+                             QStringLiteral("共导入电邮：") +
+                                 fromCp936(TextFromInt(static_cast<std::int64_t>(count))));
+    m_views->setPanelText(panel::MeetsCount, {});
+    m_views->setPanelText(panel::FailsCount, {});
+}
+
+void TForm1::SpeedButton2Click() {
+    runCommand([this] {
+        const std::string two = toCp936(Edit1->text());
+        const std::string three = toCp936(Edit2->text());
+        const std::string four = toCp936(Edit3->text());
+        CorrectAndSeparate(AddressList, SuffixLists{two, three, four}, *m_views);
+    });
+}
+
+void TForm1::SpeedButton5Click() {
+    runCommand([this] {
+        const DomainList domains(DomainListLines(toCp936(memoText())));
+        FilterMainstream(AddressList, domains, *m_views);
+    });
+}
+
+void TForm1::SpeedButton3Click() { exportView(*m_meets); }
+
+void TForm1::SpeedButton4Click() { exportView(*m_fails); }
+
+void TForm1::exportView(const ResultModel& model) {
+    QString path;
+    if (!DialogHook::exec(*SaveDialog1, &path))
+        return;
+    runCommand([&] {
+        std::string error;
+        if (!SaveLines(fileName(path), model.entries(), &error))
+            throw CommandError(error);
+    });
+}
+
+QString TForm1::memoText() const {
+    // Block by block rather than toPlainText(), which turns no-break spaces
+    // into blanks; a line separator (Shift+Enter) starts a line as well.
+    QString text;
+    for (QTextBlock block = Memo1->document()->begin(); block.isValid(); block = block.next()) {
+        if (block != Memo1->document()->begin())
+            text += u'\n';
+        text += block.text();
+    }
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+} // namespace quorvel

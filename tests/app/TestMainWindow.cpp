@@ -1,0 +1,827 @@
+// The window as its users meet it: one real TForm1 per test, driven through
+// clicks on its toolbar, with the file dialogs answered in advance and the
+// error boxes recorded (DialogHook). The rules behind the commands are the
+// core tests' business.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+#include <unistd.h>
+
+#include "DefaultDomains.h"
+#include "DialogHook.h"
+#include "FailingAllocator.h"
+#include "TForm1.h"
+
+using namespace quorvel;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    bytes.detach(); // an empty file still reads as a non-null, empty array
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The batch tool's fixture: the window must write what the batch tool writes.
+QByteArray batchFixture(const char* name) {
+    return readFile(QStringLiteral(QUORVEL_CLI_FIXTURE "/") + QLatin1String(name));
+}
+
+int lineCount(const QByteArray& bytes) { return static_cast<int>(bytes.count('\n')); }
+
+// Replaces the text of an edit as a user would: select all, delete, type.
+// Characters beyond Latin-1 arrive as committed text, as from an input method.
+void retype(QWidget* edit, const QString& text) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(edit, Qt::Key_Return);
+        for (QChar c : lines[i]) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(edit, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
+    }
+}
+
+// Runs action on the next modal dialog while the window waits in exec().
+// A dialog that the action leaves open is closed after a while, so that a
+// broken test fails instead of hanging.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::function<void(QWidget*)> action) : m_action(std::move(action)) {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+        m_deadline.start();
+    }
+    [[nodiscard]] bool acted() const { return m_acted; }
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && !m_acted) {
+            m_acted = true;
+            m_action(modal);
+            return;
+        }
+        if (modal && m_deadline.elapsed() > 10000) {
+            qWarning("closing a dialog that the test left open: %s",
+                     qPrintable(modal->windowTitle()));
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        }
+        if (!modal && m_acted)
+            m_timer.stop();
+    }
+
+    std::function<void(QWidget*)> m_action;
+    QTimer m_timer;
+    QElapsedTimer m_deadline;
+    bool m_acted = false;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startUpTexts_data();
+    void startUpTexts();
+    void startUpState();
+    void toolbarButtons_data();
+    void toolbarButtons();
+    void chineseNeverShowsAsBoxes_data();
+    void chineseNeverShowsAsBoxes();
+    void geometry_data();
+    void geometry();
+    void statusPanels_data();
+    void statusPanels();
+    void focusOrder();
+    void resultViewColumn();
+
+    void roundTrip_data();
+    void roundTrip();
+    void viewsShowCp936Text();
+    void busyCursorWhileCommandRuns();
+    void importSummary_data();
+    void importSummary();
+    void importFailures_data();
+    void importFailures();
+    void exports_data();
+    void exports();
+    void outOfMemoryKeepsWhatWasDone();
+    void realFileDialogs();
+
+private:
+    template <class T = QWidget> T* control(const char* name) const {
+        T* widget = m_form->findChild<T*>(QLatin1String(name));
+        if (!widget)
+            qFatal("no control %s of the expected kind", name);
+        return widget;
+    }
+    void click(const char* button) const {
+        QTest::mouseClick(control<QToolButton>(button), Qt::LeftButton);
+    }
+    [[nodiscard]] QString panel(int i) const {
+        return control<QLabel>(qPrintable(QStringLiteral("StatusPanel%1").arg(i)))->text();
+    }
+    [[nodiscard]] QStringList shownEntries(const char* view) const;
+    [[nodiscard]] QString path(const QString& name) const { return m_dir->filePath(name); }
+    void import(const QByteArray& bytes);
+    void resizeClientArea(QSize size);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TForm1> m_form;
+    int m_imports = 0;
+};
+
+QStringList TestMainWindow::shownEntries(const char* view) const {
+    const QAbstractItemModel* model = control<QAbstractItemView>(view)->model();
+    QStringList entries;
+    for (int row = 0; row < model->rowCount(); ++row)
+        entries << model->index(row, 0).data().toString();
+    return entries;
+}
+
+void TestMainWindow::import(const QByteArray& bytes) {
+    const QString file = path(QStringLiteral("import-%1.txt").arg(++m_imports));
+    writeFile(file, bytes);
+    DialogHook::setNextFileName(file);
+    click("SpeedButton1");
+}
+
+void TestMainWindow::resizeClientArea(QSize size) {
+    m_form->resize(size);
+    QTRY_COMPARE(m_form->size(), size);
+    QCoreApplication::processEvents();
+}
+
+void TestMainWindow::init() {
+    DialogHook::setScripted(true);
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestMainWindow::cleanup() {
+    const QList<DialogHook::Message> messages = DialogHook::takeMessages();
+    const int unanswered = DialogHook::takeUnansweredDialogs();
+    DialogHook::setScripted(false);
+    test::disarmAllocationFailure();
+    m_form.reset();
+    m_dir.reset();
+    QVERIFY2(messages.isEmpty(), qPrintable(QStringLiteral("an error box nobody expected: ") +
+                                            messages.value(0).text));
+    QCOMPARE(unanswered, 0);
+}
+
+// ---- Start-up -------------------------------------------------------------
+
+void TestMainWindow::startUpTexts_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    const QList<std::pair<const char*, QString>> rows = {
+        {"SpeedButton1", QStringLiteral("导入电邮")},
+        {"SpeedButton2", QStringLiteral("校正分离")},
+        {"SpeedButton5", QStringLiteral("筛选主流")},
+        {"SpeedButton3", QStringLiteral("导出符合")},
+        {"SpeedButton4", QStringLiteral("导出不符")},
+        {"Label2", QStringLiteral("常见域名后缀")},
+        {"Label3", QStringLiteral("2位数域名")},
+        {"Label4", QStringLiteral("3位数域名")},
+        {"Label5", QStringLiteral("4位数域名")},
+        {"Edit1", QStringLiteral(".cn#.tv#.gs#.hk#.tw#.cc#.sg#.jp")},
+        {"Edit2", QStringLiteral(".com#.net#.org#.edu#.gov#.biz")},
+        {"Edit3", QStringLiteral(".info#.name")},
+        {"ListView1", QStringLiteral("符合条件的邮址")},
+        {"ListView2", QStringLiteral("不符合条件邮址")},
+        {"StatusPanel0", QStringLiteral("总数：")},
+        {"StatusPanel1", QString()},
+        {"StatusPanel2", QStringLiteral("符合：")},
+        {"StatusPanel3", QString()},
+        {"StatusPanel4", QStringLiteral("不符：")},
+        {"StatusPanel5", QString()},
+        {"StatusPanel6", QStringLiteral("技术支持热线：000-555-0100")},
+    };
+    for (const auto& [name, text] : rows)
+        QTest::newRow(name) << QString::fromLatin1(name) << text;
+}
+
+void TestMainWindow::startUpTexts() {
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    QWidget* widget = this->control(qPrintable(control));
+    QString shown;
+    if (auto* button = qobject_cast<QToolButton*>(widget))
+        shown = button->text();
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        shown = label->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        shown = edit->text();
+    else if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+        shown = view->model()->headerData(0, Qt::Horizontal).toString();
+    QCOMPARE(shown, text);
+}
+
+void TestMainWindow::startUpState() {
+    QVERIFY(m_form->windowTitle().startsWith(QStringLiteral("Quorvel V2.0")));
+    const QList<QSize> iconSizes = m_form->windowIcon().availableSizes();
+    QVERIFY2(iconSizes.contains(QSize(32, 32)) && iconSizes.contains(QSize(16, 16)),
+             qPrintable(QDebug::toString(iconSizes)));
+
+    // Centred on the desktop.
+    const QRect desktop = m_form->screen()->availableGeometry();
+    const QPoint offset = m_form->geometry().center() - desktop.center();
+    QVERIFY2(offset.manhattanLength() <= 2,
+             qPrintable(QDebug::toString(m_form->geometry()) + QDebug::toString(desktop)));
+
+    QVERIFY(shownEntries("ListView1").isEmpty());
+    QVERIFY(shownEntries("ListView2").isEmpty());
+
+    // 79 domains, each line ended, so the memo shows an empty last line.
+    QString domains;
+    for (std::string_view domain : defaults::CommonDomains)
+        domains += QString::fromLatin1(domain.data(), static_cast<qsizetype>(domain.size())) + u'\n';
+    auto* memo = control<QPlainTextEdit>("Memo1");
+    QCOMPARE(memo->toPlainText(), domains);
+    QCOMPARE(memo->blockCount(), 80);
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!memo->isReadOnly());
+
+    // The dialogs are there before they are first needed.
+    QVERIFY(m_form->findChild<QFileDialog*>(QStringLiteral("OpenDialog1")));
+    QVERIFY(m_form->findChild<QFileDialog*>(QStringLiteral("SaveDialog1")));
+}
+
+void TestMainWindow::toolbarButtons_data() {
+    QTest::addColumn<QString>("button");
+    for (const char* name :
+         {"SpeedButton1", "SpeedButton2", "SpeedButton5", "SpeedButton3", "SpeedButton4"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestMainWindow::toolbarButtons() {
+    QFETCH(QString, button);
+    auto* b = control<QToolButton>(qPrintable(button));
+    QVERIFY(b->autoRaise());
+    QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QCOMPARE(b->iconSize(), QSize(16, 16));
+    const QImage normal = b->icon().pixmap(QSize(16, 16), QIcon::Normal).toImage();
+    const QImage disabled = b->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage();
+    QVERIFY(!normal.isNull());
+    QVERIFY(!disabled.isNull());
+    QCOMPARE(normal.size(), QSize(16, 16));
+    QVERIFY(normal != disabled);
+}
+
+void TestMainWindow::chineseNeverShowsAsBoxes_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("toolbar") << "SpeedButton1" << QStringLiteral("导入电邮校正分离筛选主流导出符合不符");
+    QTest::newRow("settings") << "Label2" << QStringLiteral("常见域名后缀位数");
+    QTest::newRow("view headers") << "ListView1" << QStringLiteral("符合条件的邮址不");
+    QTest::newRow("status bar") << "StatusPanel6"
+                                << QStringLiteral("总数：符合不技术支持热线共导入电邮");
+}
+
+void TestMainWindow::chineseNeverShowsAsBoxes() {
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    bool anyCjkFont = false;
+    for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese))
+        anyCjkFont = anyCjkFont || !family.isEmpty();
+    if (!anyCjkFont)
+        QSKIP("no Chinese font installed here (install fonts-wqy-microhei)");
+    QWidget* widget = this->control(qPrintable(control));
+    const QFontMetrics metrics(widget->font());
+    for (QChar c : text)
+        QVERIFY2(metrics.inFont(c), qPrintable(QString(c)));
+    if (control != QLatin1String("StatusPanel6"))
+        QCOMPARE(widget->font().pointSize(), 9);
+}
+
+// ---- Geometry -------------------------------------------------------------
+
+void TestMainWindow::geometry_data() {
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("expected");
+    const QSize start(589, 473);
+    const QList<std::pair<const char*, QRect>> atStart = {
+        {"Panel1", {0, 0, 589, 51}},        {"SpeedButton1", {10, 10, 95, 31}},
+        {"SpeedButton2", {108, 10, 95, 31}}, {"SpeedButton5", {206, 10, 95, 31}},
+        {"SpeedButton3", {304, 10, 95, 31}}, {"SpeedButton4", {403, 10, 95, 31}},
+        {"Panel2", {0, 51, 589, 403}},      {"ListView1", {2, 2, 218, 399}},
+        {"Panel3", {220, 2, 280, 399}},     {"Panel4", {2, 2, 276, 145}},
+        {"Label2", {103, 14, 72, 15}},      {"Label3", {10, 44, 55, 15}},
+        {"Edit1", {80, 39, 185, 23}},       {"Label4", {10, 78, 55, 15}},
+        {"Edit2", {80, 73, 185, 23}},       {"Label5", {10, 113, 55, 15}},
+        {"Edit3", {80, 108, 185, 23}},      {"Memo1", {2, 147, 276, 250}},
+        {"ListView2", {500, 2, 87, 399}},   {"StatusBar1", {0, 454, 589, 19}},
+    };
+    for (const auto& [name, rect] : atStart)
+        QTest::addRow("589x473 %s", name) << start << QString::fromLatin1(name) << rect;
+
+    // Larger and smaller: fixed heights of toolbar, status bar and Panel4,
+    // fixed widths of ListView1 and the settings column; ListView2 and Memo1
+    // take the rest. Controls placed without docking stay where they are.
+    const QList<std::tuple<QSize, const char*, QRect>> resized = {
+        {{800, 600}, "Panel1", {0, 0, 800, 51}},
+        {{800, 600}, "SpeedButton4", {403, 10, 95, 31}},
+        {{800, 600}, "Panel2", {0, 51, 800, 530}},
+        {{800, 600}, "ListView1", {2, 2, 218, 526}},
+        {{800, 600}, "Panel3", {220, 2, 280, 526}},
+        {{800, 600}, "Panel4", {2, 2, 276, 145}},
+        {{800, 600}, "Edit3", {80, 108, 185, 23}},
+        {{800, 600}, "Memo1", {2, 147, 276, 377}},
+        {{800, 600}, "ListView2", {500, 2, 298, 526}},
+        {{800, 600}, "StatusBar1", {0, 581, 800, 19}},
+        {{560, 400}, "Panel2", {0, 51, 560, 330}},
+        {{560, 400}, "ListView1", {2, 2, 218, 326}},
+        {{560, 400}, "Panel3", {220, 2, 280, 326}},
+        {{560, 400}, "Memo1", {2, 147, 276, 177}},
+        {{560, 400}, "ListView2", {500, 2, 58, 326}},
+        {{560, 400}, "StatusBar1", {0, 381, 560, 19}},
+    };
+    for (const auto& [client, name, rect] : resized)
+        QTest::addRow("%dx%d %s", client.width(), client.height(), name)
+            << client << QString::fromLatin1(name) << rect;
+}
+
+void TestMainWindow::geometry() {
+    QFETCH(QSize, client);
+    QFETCH(QString, control);
+    QFETCH(QRect, expected);
+    resizeClientArea(client);
+    QCOMPARE(this->control(qPrintable(control))->geometry(), expected);
+}
+
+void TestMainWindow::statusPanels_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("start") << 589;
+    QTest::newRow("wider") << 900;
+    QTest::newRow("narrow") << 330;
+}
+
+void TestMainWindow::statusPanels() {
+    QFETCH(int, width);
+    resizeClientArea(QSize(width, 473));
+    const int lefts[] = {0, 40, 100, 140, 200, 240, 300};
+    for (int i = 0; i < 7; ++i) {
+        const QRect r = control(qPrintable(QStringLiteral("StatusPanel%1").arg(i)))->geometry();
+        QCOMPARE(r.left(), lefts[i]);
+        auto* label = control<QLabel>(qPrintable(QStringLiteral("StatusPanel%1").arg(i)));
+        QCOMPARE(label->frameShadow(), QFrame::Sunken);
+        QVERIFY(label->alignment() & Qt::AlignLeft);
+    }
+    QCOMPARE(control("StatusPanel6")->geometry().right(), width - 1);
+    auto* grip = control("StatusBar1")->findChild<QSizeGrip*>();
+    QVERIFY(grip);
+    QVERIFY(grip->isVisible());
+    QCOMPARE(grip->geometry().right(), width - 1);
+}
+
+void TestMainWindow::focusOrder() {
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(QApplication::focusWidget(), control("ListView1"));
+    QStringList order;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, (QStringList{"Edit1", "Edit2", "Edit3", "Memo1", "ListView2", "ListView1"}));
+
+    // A toolbar button leaves the focus where it was.
+    control("Edit2")->setFocus();
+    click("SpeedButton2");
+    QCOMPARE(QApplication::focusWidget(), control("Edit2"));
+}
+
+void TestMainWindow::resultViewColumn() {
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+    auto* left = control<QTableView>("ListView1");
+    auto* right = control<QTableView>("ListView2");
+    for (QTableView* view : {left, right}) {
+        QCOMPARE(view->model()->columnCount(), 1);
+        QCOMPARE(view->horizontalHeader()->sectionSize(0), 235);
+    }
+    // 235 wide in a view of 218 or 87: the views scroll sideways.
+    QVERIFY(left->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(right->horizontalScrollBar()->maximum() > 0);
+
+    resizeClientArea(QSize(900, 473));
+    QCOMPARE(right->horizontalHeader()->sectionSize(0), 235);
+    QCOMPARE(right->horizontalScrollBar()->maximum(), 0);
+
+    // Read-only: a double click opens no editor.
+    const QModelIndex first = left->model()->index(0, 0);
+    QTest::mouseDClick(left->viewport(), Qt::LeftButton, {}, left->visualRect(first).center());
+    QCOMPARE(left->viewport()->findChild<QLineEdit*>(), nullptr);
+
+    // Unsorted: a click on the header changes nothing.
+    const QStringList before = shownEntries("ListView1");
+    QTest::mouseClick(left->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+    QCOMPARE(shownEntries("ListView1"), before);
+}
+
+// ---- Commands ---------------------------------------------------------------
+
+void TestMainWindow::roundTrip_data() {
+    QTest::addColumn<QByteArray>("input"); // null: nothing imported
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("edited"); // a control whose text the user replaces
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("meets");
+    QTest::addColumn<QByteArray>("fails");
+
+    const QByteArray input = batchFixture("input.txt");
+    QTest::newRow("correct: the batch tool's fixture")
+        << input << "SpeedButton2" << QString() << QString() << batchFixture("correct-meets.txt")
+        << batchFixture("correct-fails.txt");
+    QTest::newRow("filter: the batch tool's fixture")
+        << input << "SpeedButton5" << QString() << QString() << batchFixture("filter-meets.txt")
+        << batchFixture("filter-fails.txt");
+    QTest::newRow("correct before any import")
+        << QByteArray() << "SpeedButton2" << QString() << QString() << QByteArray("")
+        << QByteArray("");
+    QTest::newRow("correct: Edit1 emptied")
+        << QByteArray("a@b.cn\na@b.com\n") << "SpeedButton2" << "Edit1" << QString()
+        << QByteArray("a@b.com\n") << QByteArray("a@b.cn\n");
+    QTest::newRow("correct: Edit1 typed")
+        << QByteArray("a@b.cn\na@b.de\n") << "SpeedButton2" << "Edit1" << ".de"
+        << QByteArray("a@b.de\n") << QByteArray("a@b.cn\n");
+    // The domain file of the batch tool's test, typed: its empty line (a
+    // second line end at the end) counts and takes the empty domain.
+    QTest::newRow("filter: domains typed into Memo1")
+        << input << "SpeedButton5" << "Memo1" << "QQ.com\nexample.com\n\n"
+        << QByteArray("ABC@Example.com\n@\nBob@QQ.Com\n@qq.com\nabcdefghijklmnopqrstuvwxy@qq.com\n")
+        << QByteArray("  Abc.Def@@Example.COM.cn  \nabc@example\nuser@example.com9\ntom@163.com \n"
+                      "\xc4\xe3\xba\xc3@sina.com\na@b@gmail.com\nx.@.@vip.163.com\n"
+                      "ann@VIP.163.com\n");
+    QTest::newRow("filter: Chinese typed into Memo1 is CP936")
+        << QByteArray("a@\xcd\xf8\xd2\xd7.com\nb@x.com\n") << "SpeedButton5" << "Memo1"
+        << QStringLiteral("网易.com") << QByteArray("a@\xcd\xf8\xd2\xd7.com\n")
+        << QByteArray("b@x.com\n");
+    QTest::newRow("filter: a character CP936 lacks becomes ?")
+        << QByteArray("a@?.com\nb@x.com\n") << "SpeedButton5" << "Memo1"
+        << QStringLiteral("☃.com") << QByteArray("a@?.com\n") << QByteArray("b@x.com\n");
+}
+
+void TestMainWindow::roundTrip() {
+    QFETCH(QByteArray, input);
+    QFETCH(QString, command);
+    QFETCH(QString, edited);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, meets);
+    QFETCH(QByteArray, fails);
+
+    if (!input.isNull())
+        import(input);
+    if (!edited.isEmpty())
+        retype(control(qPrintable(edited)), typed);
+    click(qPrintable(command));
+
+    QCOMPARE(panel(3), QString::number(lineCount(meets)));
+    QCOMPARE(panel(5), QString::number(lineCount(fails)));
+    QCOMPARE(shownEntries("ListView1").size(), lineCount(meets));
+    QCOMPARE(shownEntries("ListView2").size(), lineCount(fails));
+
+    DialogHook::setNextFileName(path(QStringLiteral("meets.txt")));
+    click("SpeedButton3");
+    DialogHook::setNextFileName(path(QStringLiteral("fails.txt")));
+    click("SpeedButton4");
+    QCOMPARE(readFile(path(QStringLiteral("meets.txt"))), meets);
+    QCOMPARE(readFile(path(QStringLiteral("fails.txt"))), fails);
+
+    // An export imported again gives the same lines.
+    import(readFile(path(QStringLiteral("meets.txt"))));
+    QCOMPARE(panel(1), QString::number(lineCount(meets)));
+}
+
+void TestMainWindow::viewsShowCp936Text() {
+    import("\xd5\xc5\xc8\xfd@163.com\r\n\xd5\xc5\xc8\xfd@x\n");
+    click("SpeedButton2");
+    QCOMPARE(shownEntries("ListView1"), QStringList{QStringLiteral("张三@163.com")});
+    QCOMPARE(shownEntries("ListView2"), QStringList{QStringLiteral("张三@x")});
+}
+
+void TestMainWindow::busyCursorWhileCommandRuns() {
+    import(batchFixture("input.txt"));
+    QList<int> shapes;
+    const auto record = [&shapes] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        shapes << (cursor ? int(cursor->shape()) : -1);
+    };
+    for (const char* view : {"ListView1", "ListView2"}) {
+        QAbstractItemModel* model = control<QAbstractItemView>(view)->model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, record);
+        connect(model, &QAbstractItemModel::modelReset, this, record);
+    }
+    click("SpeedButton2");
+    import(batchFixture("input.txt"));
+    QVERIFY(!shapes.isEmpty());
+    QCOMPARE(shapes, QList<int>(shapes.size(), int(Qt::WaitCursor)));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void TestMainWindow::importSummary_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("empty file") << QByteArray("") << 0;
+    QTest::newRow("empty lines and duplicates count") << QByteArray("a@b.com\n\na@b.com") << 3;
+    QTest::newRow("CR LF ends one line") << QByteArray("a@b.com\r\nc@d.com\r\n") << 2;
+}
+
+void TestMainWindow::importSummary() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, lines);
+    // Fill the views and the counts first: the import must empty them.
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+    QVERIFY(!shownEntries("ListView1").isEmpty());
+    QVERIFY(!panel(3).isEmpty());
+
+    import(bytes);
+    const QStringList expected = {QStringLiteral("总数："),
+                                  QString::number(lines),
+                                  QStringLiteral("符合："),
+                                  QString(),
+                                  QStringLiteral("不符："),
+                                  QString(),
+                                  QStringLiteral("共导入电邮：%1").arg(lines)};
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(panel(i), expected[i]);
+    QVERIFY(shownEntries("ListView1").isEmpty());
+    QVERIFY(shownEntries("ListView2").isEmpty());
+
+    // The new lines replaced the old ones.
+    click("SpeedButton2");
+    QCOMPARE(panel(3).toInt() + panel(5).toInt(), lines);
+}
+
+void TestMainWindow::importFailures_data() {
+    QTest::addColumn<QString>("name"); // in the test's folder; null: the dialog is cancelled
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("cancelled") << QString() << false;
+    QTest::newRow("missing file") << "missing.txt" << true;
+    QTest::newRow("missing file with a Chinese name") << QStringLiteral("没有这个文件.txt") << true;
+    QTest::newRow("a folder") << "" << true;
+}
+
+void TestMainWindow::importFailures() {
+    QFETCH(QString, name);
+    QFETCH(bool, fails);
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+    QStringList panels;
+    for (int i = 0; i < 7; ++i)
+        panels << panel(i);
+    const QStringList meets = shownEntries("ListView1");
+    const QStringList failing = shownEntries("ListView2");
+
+    const QString file = name.isEmpty() ? m_dir->path() : path(name);
+    if (name.isNull())
+        DialogHook::setNextCancel();
+    else
+        DialogHook::setNextFileName(file);
+    click("SpeedButton1");
+
+    const QList<DialogHook::Message> messages = DialogHook::takeMessages();
+    if (fails) {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].title, QStringLiteral("Quorvel V2.0"));
+        QCOMPARE(messages[0].text, QStringLiteral("Cannot open file %1.").arg(file));
+        QCOMPARE(messages[0].icon, QMessageBox::Critical);
+        QCOMPARE(messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    } else {
+        QVERIFY(messages.isEmpty());
+    }
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(panel(i), panels[i]);
+    QCOMPARE(shownEntries("ListView1"), meets);
+    QCOMPARE(shownEntries("ListView2"), failing);
+
+    // The imported lines are still there.
+    click("SpeedButton2");
+    QCOMPARE(shownEntries("ListView1"), meets);
+}
+
+void TestMainWindow::exports_data() {
+    QTest::addColumn<bool>("filled");      // import and correct first
+    QTest::addColumn<QString>("name");     // null: the dialog is cancelled
+    QTest::addColumn<QByteArray>("before"); // the file's bytes before; null: no file
+    QTest::addColumn<QString>("readOnly"); // a folder made read-only before the export
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QByteArray>("after"); // null: no file
+
+    const QByteArray meets = batchFixture("correct-meets.txt");
+    QTest::newRow("cancelled writes nothing")
+        << true << QString() << QByteArray() << QString() << false << QByteArray();
+    QTest::newRow("empty view writes an empty file")
+        << false << "out.txt" << QByteArray() << QString() << false << QByteArray("");
+    QTest::newRow("replaces an existing file")
+        << true << "out.txt" << QByteArray("old\r\n") << QString() << false << meets;
+    QTest::newRow("folder that does not exist")
+        << true << "missing/out.txt" << QByteArray() << QString() << true << QByteArray();
+    QTest::newRow("read-only folder keeps the old file")
+        << true << "locked/out.txt" << QByteArray("old\r\n") << "locked" << true
+        << QByteArray("old\r\n");
+}
+
+void TestMainWindow::exports() {
+    QFETCH(bool, filled);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, readOnly);
+    QFETCH(bool, fails);
+    QFETCH(QByteArray, after);
+    if (!readOnly.isEmpty() && geteuid() == 0)
+        QSKIP("running as root: permission bits do not stop root from writing");
+
+    if (filled) {
+        import(batchFixture("input.txt"));
+        click("SpeedButton2");
+    }
+    if (!readOnly.isEmpty())
+        QVERIFY(QDir(m_dir->path()).mkdir(readOnly));
+    const QString file = name.isNull() ? path(QStringLiteral("out.txt")) : path(name);
+    if (!before.isNull())
+        writeFile(file, before);
+    if (!readOnly.isEmpty())
+        QVERIFY(QFile::setPermissions(path(readOnly), QFile::ReadOwner | QFile::ExeOwner));
+    const QStringList filesBefore = QDir(m_dir->path()).entryList(QDir::Files);
+
+    if (name.isNull())
+        DialogHook::setNextCancel();
+    else
+        DialogHook::setNextFileName(file);
+    click("SpeedButton3");
+
+    const QList<DialogHook::Message> messages = DialogHook::takeMessages();
+    if (fails) {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QStringLiteral("Cannot open file %1.").arg(file));
+    } else {
+        QVERIFY(messages.isEmpty());
+    }
+    QCOMPARE(QFileInfo::exists(file), !after.isNull());
+    if (!after.isNull())
+        QCOMPARE(readFile(file), after);
+    if (name.isNull())
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), filesBefore);
+    if (!readOnly.isEmpty())
+        QFile::setPermissions(path(readOnly), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Memory running out ends the command where it was: the entries so far stay
+// and are shown, the counts stay empty, the error box says so, and the next
+// run works.
+void TestMainWindow::outOfMemoryKeepsWhatWasDone() {
+    constexpr int lines = 20000;
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += QByteArray(190, 'x') + "@a.com\n";
+    import(bytes);
+    // Long local parts: every entry goes to ListView2, whose buffer passes
+    // 1.5 MB after some 5,000 entries. Nothing else in the run asks for as
+    // much at once.
+    test::failNextAllocationOfAtLeast(1500 * 1024);
+    click("SpeedButton2");
+    test::disarmAllocationFailure();
+    QVERIFY(test::allocationFailureHappened());
+
+    const QList<DialogHook::Message> messages = DialogHook::takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("Out of memory."));
+    QCOMPARE(panel(1), QString::number(lines));
+    QCOMPARE(panel(3), QString());
+    QCOMPARE(panel(5), QString());
+    const qsizetype shown = shownEntries("ListView2").size();
+    QVERIFY2(shown > 0 && shown < lines, qPrintable(QString::number(shown)));
+
+    click("SpeedButton2");
+    QCOMPARE(panel(5), QString::number(lines));
+    QCOMPARE(shownEntries("ListView2").size(), lines);
+}
+
+// The real dialogs, as a user drives them: type a name without extension,
+// press Enter.
+void TestMainWindow::realFileDialogs() {
+    DialogHook::setScripted(false);
+    writeFile(path(QStringLiteral("list.txt")), "ABC@Example.com\r\nabc@example\r\n");
+    QString unexpected;
+    const auto failOnMessageBox = [&unexpected](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            unexpected = box->text();
+            box->accept();
+            return true;
+        }
+        return false;
+    };
+
+    QStringList seen;
+    {
+        ModalDriver driver([&](QWidget* modal) {
+            if (failOnMessageBox(modal))
+                return;
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            seen << dialog->objectName() << dialog->windowTitle() << dialog->nameFilters()
+                 << dialog->defaultSuffix();
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QTest::keyClicks(edit, path(QStringLiteral("list")));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        click("SpeedButton1");
+        QVERIFY(driver.acted());
+    }
+    QCOMPARE(unexpected, QString());
+    QCOMPARE(seen, (QStringList{"OpenDialog1", QStringLiteral("打开文件"), "Text Files(*.txt)",
+                                "txt"}));
+    QCOMPARE(panel(1), QStringLiteral("2"));
+
+    // Opened again, the dialog offers the file chosen before; Escape cancels.
+    seen.clear();
+    {
+        ModalDriver driver([&](QWidget* modal) {
+            if (failOnMessageBox(modal))
+                return;
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            seen << dialog->selectedFiles();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        click("SpeedButton1");
+        QVERIFY(driver.acted());
+    }
+    QCOMPARE(seen, QStringList{path(QStringLiteral("list.txt"))});
+    QCOMPARE(panel(1), QStringLiteral("2"));
+
+    click("SpeedButton2");
+    seen.clear();
+    {
+        ModalDriver driver([&](QWidget* modal) {
+            if (failOnMessageBox(modal))
+                return;
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            seen << dialog->objectName() << dialog->windowTitle() << dialog->nameFilters()
+                 << dialog->defaultSuffix();
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QTest::keyClicks(edit, path(QStringLiteral("out")));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        click("SpeedButton3");
+        QVERIFY(driver.acted());
+    }
+    QCOMPARE(unexpected, QString());
+    QCOMPARE(seen, (QStringList{"SaveDialog1", QStringLiteral("导出数据文件"),
+                                "Text Files(*.txt)", "txt"}));
+    QCOMPARE(readFile(path(QStringLiteral("out.txt"))), QByteArray("abc@example.com\n"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"
