@@ -1,0 +1,95 @@
+// CorrectAddress with any lines and any suffix lists: the fast path must
+// agree with the step-by-step rules, and every result must keep the limits
+// and shapes that the rules guarantee.
+//
+// Input: lines separated by LF, then, after zero bytes, up to three suffix
+// lists (two-, three- and four-letter). A list that is not given keeps its
+// default, so that most runs exercise the lists that users actually have.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ByteList.h"
+#include "CorrectAddress.h"
+#include "CorrectAndSeparate.h"
+#include "Defaults.h"
+#include "fuzz_support.h"
+#include "command_views.h"
+
+namespace {
+
+using namespace quorvel;
+
+bool isEdge(char c) { return c == '.' || c == '-' || c == '_'; }
+
+std::string describe(std::string_view line, const SuffixLists& lists) {
+    return "line " + fuzz::Escaped(line) + " lists " + fuzz::Escaped(lists.two) + " " +
+           fuzz::Escaped(lists.three) + " " + fuzz::Escaped(lists.four);
+}
+
+std::string describe(std::string_view line, const SuffixLists& lists, const CorrectedAddress& r) {
+    return describe(line, lists) + "\n  gives " + fuzz::Escaped(r.LocalPart) + " @ " +
+           fuzz::Escaped(r.Domain) + (r.Meets ? " meets" : " fails");
+}
+
+void checkLine(std::string_view line, const SuffixLists& lists) {
+    const CorrectedAddress plain = CorrectAddressPlain(line, lists);
+    const CorrectedAddress fast = CorrectAddress(line, lists.two, lists.three, lists.four);
+    FUZZ_CHECK(fast.LocalPart == plain.LocalPart && fast.Domain == plain.Domain &&
+                   fast.Meets == plain.Meets,
+               describe(line, lists, fast) + "\n  step by step " + fuzz::Escaped(plain.LocalPart) +
+                   " @ " + fuzz::Escaped(plain.Domain) + (plain.Meets ? " meets" : " fails"));
+
+    const std::string& local = fast.LocalPart;
+    const std::string& domain = fast.Domain;
+    FUZZ_CHECK(domain.size() <= tables::MaxDomain, describe(line, lists, fast));
+
+    const bool listed = HasListedSuffix(domain, lists.two, lists.three, lists.four);
+    FUZZ_CHECK(fast.Meets == (listed && local.size() <= tables::MaxMeetingLocalPart &&
+                              domain.size() <= tables::MaxMeetingDomain),
+               describe(line, lists, fast));
+
+    // Shapes that the repairs leave behind: the local part is what stood
+    // before the first "@" and starts with no edge character; the domain
+    // holds no doubled edge character and does not end with one.
+    FUZZ_CHECK(local.find('@') == std::string::npos, describe(line, lists, fast));
+    FUZZ_CHECK(local.empty() || !isEdge(local.front()), describe(line, lists, fast));
+    FUZZ_CHECK(domain.empty() || !isEdge(domain.back()), describe(line, lists, fast));
+    for (std::string_view run : {"..", "--", "__"})
+        FUZZ_CHECK(domain.find(run) == std::string::npos, describe(line, lists, fast));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::string_view> parts =
+        fuzz::SplitAtZero(std::string_view(reinterpret_cast<const char*>(data), size));
+    const SuffixLists lists{
+        parts.size() > 1 ? parts[1] : defaults::TwoLetterSuffixes,
+        parts.size() > 2 ? parts[2] : defaults::ThreeLetterSuffixes,
+        parts.size() > 3 ? parts[3] : defaults::FourLetterSuffixes,
+    };
+
+    const ByteList lines = fuzz::LinesAtLf(parts[0]);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        checkLine(lines[i], lists);
+
+    // The command: one entry per line, in order, in the view that the
+    // verdict names, and its caption is local part "@" domain.
+    fuzz::RecordingViews views;
+    CorrectAndSeparate(lines, lists, views);
+    FUZZ_CHECK(views.entries.size() == lines.size(), describe(parts[0], lists));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const CorrectedAddress r = CorrectAddressPlain(lines[i], lists);
+        FUZZ_CHECK(views.entries[i].text == r.LocalPart + "@" + r.Domain,
+                   describe(lines[i], lists, r) + "\n  shown " + fuzz::Escaped(views.entries[i].text));
+        FUZZ_CHECK(views.entries[i].view == (r.Meets ? ResultView::Meets : ResultView::Fails),
+                   describe(lines[i], lists, r));
+    }
+    FUZZ_CHECK(views.panels[3] == std::to_string(views.counts[1]) &&
+                   views.panels[5] == std::to_string(views.counts[2]),
+               describe(parts[0], lists));
+    return 0;
+}
