@@ -753,73 +753,54 @@ void TestMainWindow::outOfMemoryKeepsWhatWasDone() {
 // The real dialogs, as a user drives them: type a name without extension,
 // press Enter.
 void TestMainWindow::realFileDialogs() {
-    DialogHook::setScripted(false);
+    writeFile(path(QStringLiteral("first.txt")), "a@b.com\n");
     writeFile(path(QStringLiteral("list.txt")), "ABC@Example.com\r\nabc@example\r\n");
-    QString unexpected;
-    const auto failOnMessageBox = [&unexpected](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            unexpected = box->text();
-            box->accept();
-            return true;
-        }
-        return false;
-    };
+    // The first file is chosen without the dialog ever showing, so only the
+    // window can tell the dialog which file to offer next.
+    DialogHook::setNextFileName(path(QStringLiteral("first.txt")));
+    click("SpeedButton1");
+    QCOMPARE(panel(1), QStringLiteral("1"));
 
+    DialogHook::setScripted(false);
+    QString unexpected;
     QStringList seen;
-    {
-        ModalDriver driver([&](QWidget* modal) {
-            if (failOnMessageBox(modal))
+    // Types name into the dialog and presses Enter.
+    const auto answer = [&](const QString& name) {
+        return [&, name](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                unexpected = box->text();
+                box->accept();
                 return;
+            }
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             seen << dialog->objectName() << dialog->windowTitle() << dialog->nameFilters()
-                 << dialog->defaultSuffix();
+                 << dialog->defaultSuffix() << dialog->selectedFiles();
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            QTest::keyClicks(edit, path(QStringLiteral("list")));
+            edit->clear();
+            QTest::keyClicks(edit, path(name));
             QTest::keyClick(edit, Qt::Key_Return);
-        });
+        };
+    };
+    {
+        ModalDriver driver(answer(QStringLiteral("list")));
         click("SpeedButton1");
         QVERIFY(driver.acted());
     }
     QCOMPARE(unexpected, QString());
     QCOMPARE(seen, (QStringList{"OpenDialog1", QStringLiteral("打开文件"), "Text Files(*.txt)",
-                                "txt"}));
-    QCOMPARE(panel(1), QStringLiteral("2"));
-
-    // Opened again, the dialog offers the file chosen before; Escape cancels.
-    seen.clear();
-    {
-        ModalDriver driver([&](QWidget* modal) {
-            if (failOnMessageBox(modal))
-                return;
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            seen << dialog->selectedFiles();
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        });
-        click("SpeedButton1");
-        QVERIFY(driver.acted());
-    }
-    QCOMPARE(seen, QStringList{path(QStringLiteral("list.txt"))});
+                                "txt", path(QStringLiteral("first.txt"))}));
     QCOMPARE(panel(1), QStringLiteral("2"));
 
     click("SpeedButton2");
     seen.clear();
     {
-        ModalDriver driver([&](QWidget* modal) {
-            if (failOnMessageBox(modal))
-                return;
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            seen << dialog->objectName() << dialog->windowTitle() << dialog->nameFilters()
-                 << dialog->defaultSuffix();
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            QTest::keyClicks(edit, path(QStringLiteral("out")));
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
+        ModalDriver driver(answer(QStringLiteral("out")));
         click("SpeedButton3");
         QVERIFY(driver.acted());
     }
     QCOMPARE(unexpected, QString());
-    QCOMPARE(seen, (QStringList{"SaveDialog1", QStringLiteral("导出数据文件"),
-                                "Text Files(*.txt)", "txt"}));
+    QCOMPARE(seen.mid(0, 4), (QStringList{"SaveDialog1", QStringLiteral("导出数据文件"),
+                                          "Text Files(*.txt)", "txt"}));
     QCOMPARE(readFile(path(QStringLiteral("out.txt"))), QByteArray("abc@example.com\n"));
 }
 
