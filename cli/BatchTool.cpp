@@ -295,6 +295,8 @@ int parse(int argc, char** argv, Options& o, std::ostream& out, std::ostream& er
     }
     if (positional.size() != 3)
         return usageError(err, "expected INPUT, MEETS and FAILS");
+    if (o.domainsFile && *o.domainsFile == "-" && positional[0] == "-")
+        return usageError(err, "standard input cannot be both INPUT and the domain list");
     o.input = positional[0];
     o.meets = positional[1];
     o.fails = positional[2];
