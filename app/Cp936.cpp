@@ -51,9 +51,9 @@ QString fromCp936(std::string_view bytes) {
     // One byte never gives more than one UTF-16 unit.
     QString text(size, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length =
-        ucnv_toUChars(converter(), reinterpret_cast<UChar*>(text.data()),
-                      static_cast<int32_t>(size), bytes.data(), static_cast<int32_t>(size), &status);
+    const int32_t length = ucnv_toUChars(converter(), reinterpret_cast<UChar*>(text.data()),
+                                         static_cast<int32_t>(size), bytes.data(),
+                                         static_cast<int32_t>(size), &status);
     if (U_FAILURE(status))
         return QString(size, QChar::ReplacementCharacter);
     text.truncate(length);

@@ -22,11 +22,17 @@ HookState& state() {
 
 } // namespace
 
-void DialogHook::setNextFileName(const QString& path) { state().answers.emplace_back(path); }
+void DialogHook::setNextFileName(const QString& path) {
+    state().answers.emplace_back(path);
+}
 
-void DialogHook::setNextCancel() { state().answers.emplace_back(std::nullopt); }
+void DialogHook::setNextCancel() {
+    state().answers.emplace_back(std::nullopt);
+}
 
-void DialogHook::setScripted(bool scripted) { state() = HookState{{}, scripted, {}, 0}; }
+void DialogHook::setScripted(bool scripted) {
+    state() = HookState{{}, scripted, {}, 0};
+}
 
 QList<DialogHook::Message> DialogHook::takeMessages() {
     QList<Message> messages;
@@ -34,7 +40,9 @@ QList<DialogHook::Message> DialogHook::takeMessages() {
     return messages;
 }
 
-int DialogHook::takeUnansweredDialogs() { return std::exchange(state().unanswered, 0); }
+int DialogHook::takeUnansweredDialogs() {
+    return std::exchange(state().unanswered, 0);
+}
 
 bool DialogHook::exec(QFileDialog& dialog, QString* path) {
     HookState& s = state();

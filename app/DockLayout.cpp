@@ -21,7 +21,9 @@ void DockLayout::addWidget(QWidget* widget, Side side) {
     invalidate();
 }
 
-void DockLayout::addItem(QLayoutItem* item) { m_entries.append({item, Side::Client, 0}); }
+void DockLayout::addItem(QLayoutItem* item) {
+    m_entries.append({item, Side::Client, 0});
+}
 
 QLayoutItem* DockLayout::itemAt(int index) const {
     return index >= 0 && index < m_entries.size() ? m_entries[index].item : nullptr;
@@ -33,7 +35,9 @@ QLayoutItem* DockLayout::takeAt(int index) {
     return m_entries.takeAt(index).item;
 }
 
-int DockLayout::count() const { return static_cast<int>(m_entries.size()); }
+int DockLayout::count() const {
+    return static_cast<int>(m_entries.size());
+}
 
 QSize DockLayout::sizeHint() const {
     QSize size(0, 0);
@@ -46,7 +50,9 @@ QSize DockLayout::sizeHint() const {
     return size;
 }
 
-QSize DockLayout::minimumSize() const { return QSize(0, 0); }
+QSize DockLayout::minimumSize() const {
+    return QSize(0, 0);
+}
 
 void DockLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);

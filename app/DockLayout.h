@@ -2,7 +2,7 @@
 // Docks widgets to the sides of their parent: a docked widget keeps its
 // height (top, bottom) or width (left) and follows the parent's other
 // dimension; the client widget fills what is left. Unlike Qt's box layouts
-// it never widens a widget to its size hint, so the design's pixel sizes hold
+// it never widens a widget to its size hint, so fixed pixel sizes hold
 // at any window size.
 
 #include <QLayout>

@@ -46,7 +46,9 @@ void FormResultViews::setPanelText(int panel, std::string_view text) {
     m_repaintStatusBar = true;
 }
 
-void FormResultViews::finish() { publish(); }
+void FormResultViews::finish() {
+    publish();
+}
 
 void FormResultViews::publish() {
     QElapsedTimer cost;

@@ -55,8 +55,8 @@ Qt::ItemFlags ResultModel::flags(const QModelIndex& index) const {
 bool ResultModel::publish() {
     // Qt counts rows in int; entries beyond that stay in the list (and in
     // an export) but cannot be shown.
-    const int total = static_cast<int>(
-        std::min<std::size_t>(m_entries.size(), std::numeric_limits<int>::max()));
+    const int total =
+        static_cast<int>(std::min<std::size_t>(m_entries.size(), std::numeric_limits<int>::max()));
     if (total == m_published)
         return false;
     beginInsertRows({}, m_published, total - 1);

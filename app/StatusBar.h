@@ -16,8 +16,9 @@ class StatusBar final : public QWidget {
 
 public:
     static constexpr int kPanelCount = 7;
-    /// Widths of the panels; the last one's is only its least.
-    static constexpr std::array<int, kPanelCount> kPanelWidths = {40, 60, 40, 60, 40, 60, 50};
+    /// Widths of the first six panels. The last one reaches to the right
+    /// end of the bar, whatever the bar's width.
+    static constexpr std::array<int, kPanelCount - 1> kPanelWidths = {40, 60, 40, 60, 40, 60};
 
     explicit StatusBar(QWidget* parent = nullptr);
 

@@ -41,9 +41,9 @@ namespace {
 
 constexpr int kResultColumnWidth = 235;
 
-// Fonts that hold the Chinese captions, best first. Where the design's
-// "宋体" is missing, a CJK font that the system has takes its place, so
-// that no caption shows as boxes.
+// Fonts that hold the Chinese captions, best first. Where "宋体" is
+// missing, a CJK font that the system has takes its place, so that no
+// caption shows as boxes.
 QStringList installedFamilies(std::initializer_list<const char16_t*> candidates) {
     QStringList families;
     for (const char16_t* candidate : candidates) {
@@ -60,9 +60,9 @@ QStringList cjkFallbackFamilies() {
                               u"AR PL UMing CN"});
 }
 
-QFont designFont() {
-    const QStringList families = installedFamilies({u"宋体", u"SimSun", u"NSimSun"}) +
-                                 cjkFallbackFamilies();
+QFont formFont() {
+    const QStringList families =
+        installedFamilies({u"宋体", u"SimSun", u"NSimSun"}) + cjkFallbackFamilies();
     QFont font = QApplication::font();
     if (!families.isEmpty())
         font.setFamilies(families);
@@ -149,7 +149,9 @@ QFileDialog* makeFileDialog(QWidget* parent, const char* name, const QString& ti
     return dialog;
 }
 
-std::string fileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string fileName(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 } // namespace
 
@@ -157,7 +159,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kAppTitle) + QString::fromUtf8(kCaptionCredit));
     setWindowIcon(applicationIcon());
-    setFont(designFont());
+    setFont(formFont());
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);
@@ -173,7 +175,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     StatusBar1->setPanelText(0, QStringLiteral("总数："));
     StatusBar1->setPanelText(2, QStringLiteral("符合："));
     StatusBar1->setPanelText(4, QStringLiteral("不符："));
-    StatusBar1->setPanelText(6, QStringLiteral("技术支持热线：") + QString::fromUtf8(kSupportHotline));
+    StatusBar1->setPanelText(6,
+                             QStringLiteral("技术支持热线：") + QString::fromUtf8(kSupportHotline));
     buildDialogs();
 
     auto* dock = new DockLayout(this);
@@ -187,9 +190,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setTabOrder(Edit3, Memo1);
     setTabOrder(Memo1, ListView2);
 
-    m_views = std::make_unique<FormResultViews>(FormResultViews::View{m_meets, ListView1},
-                                                FormResultViews::View{m_fails, ListView2},
-                                                StatusBar1);
+    m_views =
+        std::make_unique<FormResultViews>(FormResultViews::View{m_meets, ListView1},
+                                          FormResultViews::View{m_fails, ListView2}, StatusBar1);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
@@ -295,8 +298,8 @@ void TForm1::setUpResultView(QTableView* view, ResultModel* model) {
 }
 
 void TForm1::buildDialogs() {
-    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QStringLiteral("打开文件"),
-                                 QFileDialog::AcceptOpen);
+    OpenDialog1 =
+        makeFileDialog(this, "OpenDialog1", QStringLiteral("打开文件"), QFileDialog::AcceptOpen);
     SaveDialog1 = makeFileDialog(this, "SaveDialog1", QStringLiteral("导出数据文件"),
                                  QFileDialog::AcceptSave);
 }
@@ -306,7 +309,9 @@ void TForm1::FormCreate() {
     ListView1->setFocus();
 }
 
-void TForm1::FormClose() { AddressList.clear(); }
+void TForm1::FormClose() {
+    AddressList.clear();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     FormClose();
@@ -383,9 +388,13 @@ void TForm1::SpeedButton5Click() {
     });
 }
 
-void TForm1::SpeedButton3Click() { exportView(*m_meets); }
+void TForm1::SpeedButton3Click() {
+    exportView(*m_meets);
+}
 
-void TForm1::SpeedButton4Click() { exportView(*m_fails); }
+void TForm1::SpeedButton4Click() {
+    exportView(*m_fails);
+}
 
 void TForm1::exportView(const ResultModel& model) {
     QString path;

@@ -59,7 +59,7 @@ private:
     void exportView(const ResultModel& model);
     [[nodiscard]] QString memoText() const;
 
-    // The controls, named as in the design.
+    // The controls, under the names the form has always given them.
     QFrame* Panel1 = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;

@@ -11,8 +11,7 @@ std::atomic<bool> g_happened{false};
 
 void* allocate(std::size_t size) {
     std::size_t threshold = g_threshold.load(std::memory_order_relaxed);
-    if (threshold != 0 && size >= threshold &&
-        g_threshold.compare_exchange_strong(threshold, 0)) {
+    if (threshold != 0 && size >= threshold && g_threshold.compare_exchange_strong(threshold, 0)) {
         g_happened = true;
         throw std::bad_alloc();
     }
@@ -29,14 +28,22 @@ void failNextAllocationOfAtLeast(std::size_t bytes) {
     g_threshold = bytes;
 }
 
-void disarmAllocationFailure() { g_threshold = 0; }
+void disarmAllocationFailure() {
+    g_threshold = 0;
+}
 
-bool allocationFailureHappened() { return g_happened; }
+bool allocationFailureHappened() {
+    return g_happened;
+}
 
 } // namespace quorvel::test
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return allocate(size);
@@ -51,9 +58,21 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}

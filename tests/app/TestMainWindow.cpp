@@ -19,10 +19,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
-#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -30,6 +28,7 @@
 #include "DefaultDomains.h"
 #include "DialogHook.h"
 #include "FailingAllocator.h"
+#include "ModalDriver.h"
 #include "TForm1.h"
 
 using namespace quorvel;
@@ -56,7 +55,9 @@ QByteArray batchFixture(const char* name) {
     return readFile(QStringLiteral(QUORVEL_CLI_FIXTURE "/") + QLatin1String(name));
 }
 
-int lineCount(const QByteArray& bytes) { return static_cast<int>(bytes.count('\n')); }
+int lineCount(const QByteArray& bytes) {
+    return static_cast<int>(bytes.count('\n'));
+}
 
 // Replaces the text of an edit as a user would: select all, delete, type.
 // Characters beyond Latin-1 arrive as committed text, as from an input method.
@@ -77,43 +78,6 @@ void retype(QWidget* edit, const QString& text) {
         }
     }
 }
-
-// Runs action on the next modal dialog while the window waits in exec().
-// A dialog that the action leaves open is closed after a while, so that a
-// broken test fails instead of hanging.
-class ModalDriver {
-public:
-    explicit ModalDriver(std::function<void(QWidget*)> action) : m_action(std::move(action)) {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-        m_deadline.start();
-    }
-    [[nodiscard]] bool acted() const { return m_acted; }
-
-private:
-    void poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && !m_acted) {
-            m_acted = true;
-            m_action(modal);
-            return;
-        }
-        if (modal && m_deadline.elapsed() > 10000) {
-            qWarning("closing a dialog that the test left open: %s",
-                     qPrintable(modal->windowTitle()));
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-        }
-        if (!modal && m_acted)
-            m_timer.stop();
-    }
-
-    std::function<void(QWidget*)> m_action;
-    QTimer m_timer;
-    QElapsedTimer m_deadline;
-    bool m_acted = false;
-};
 
 } // namespace
 
@@ -211,8 +175,8 @@ void TestMainWindow::cleanup() {
     test::disarmAllocationFailure();
     m_form.reset();
     m_dir.reset();
-    QVERIFY2(messages.isEmpty(), qPrintable(QStringLiteral("an error box nobody expected: ") +
-                                            messages.value(0).text));
+    QVERIFY2(messages.isEmpty(),
+             qPrintable(QStringLiteral("an error box nobody expected: ") + messages.value(0).text));
     QCOMPARE(unanswered, 0);
 }
 
@@ -282,7 +246,8 @@ void TestMainWindow::startUpState() {
     // 79 domains, each line ended, so the memo shows an empty last line.
     QString domains;
     for (std::string_view domain : defaults::CommonDomains)
-        domains += QString::fromLatin1(domain.data(), static_cast<qsizetype>(domain.size())) + u'\n';
+        domains +=
+            QString::fromLatin1(domain.data(), static_cast<qsizetype>(domain.size())) + u'\n';
     auto* memo = control<QPlainTextEdit>("Memo1");
     QCOMPARE(memo->toPlainText(), domains);
     QCOMPARE(memo->blockCount(), 80);
@@ -321,7 +286,8 @@ void TestMainWindow::toolbarButtons() {
 void TestMainWindow::chineseNeverShowsAsBoxes_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("text");
-    QTest::newRow("toolbar") << "SpeedButton1" << QStringLiteral("导入电邮校正分离筛选主流导出符合不符");
+    QTest::newRow("toolbar") << "SpeedButton1"
+                             << QStringLiteral("导入电邮校正分离筛选主流导出符合不符");
     QTest::newRow("settings") << "Label2" << QStringLiteral("常见域名后缀位数");
     QTest::newRow("view headers") << "ListView1" << QStringLiteral("符合条件的邮址不");
     QTest::newRow("status bar") << "StatusPanel6"
@@ -352,16 +318,16 @@ void TestMainWindow::geometry_data() {
     QTest::addColumn<QRect>("expected");
     const QSize start(589, 473);
     const QList<std::pair<const char*, QRect>> atStart = {
-        {"Panel1", {0, 0, 589, 51}},        {"SpeedButton1", {10, 10, 95, 31}},
+        {"Panel1", {0, 0, 589, 51}},         {"SpeedButton1", {10, 10, 95, 31}},
         {"SpeedButton2", {108, 10, 95, 31}}, {"SpeedButton5", {206, 10, 95, 31}},
         {"SpeedButton3", {304, 10, 95, 31}}, {"SpeedButton4", {403, 10, 95, 31}},
-        {"Panel2", {0, 51, 589, 403}},      {"ListView1", {2, 2, 218, 399}},
-        {"Panel3", {220, 2, 280, 399}},     {"Panel4", {2, 2, 276, 145}},
-        {"Label2", {103, 14, 72, 15}},      {"Label3", {10, 44, 55, 15}},
-        {"Edit1", {80, 39, 185, 23}},       {"Label4", {10, 78, 55, 15}},
-        {"Edit2", {80, 73, 185, 23}},       {"Label5", {10, 113, 55, 15}},
-        {"Edit3", {80, 108, 185, 23}},      {"Memo1", {2, 147, 276, 250}},
-        {"ListView2", {500, 2, 87, 399}},   {"StatusBar1", {0, 454, 589, 19}},
+        {"Panel2", {0, 51, 589, 403}},       {"ListView1", {2, 2, 218, 399}},
+        {"Panel3", {220, 2, 280, 399}},      {"Panel4", {2, 2, 276, 145}},
+        {"Label2", {103, 14, 72, 15}},       {"Label3", {10, 44, 55, 15}},
+        {"Edit1", {80, 39, 185, 23}},        {"Label4", {10, 78, 55, 15}},
+        {"Edit2", {80, 73, 185, 23}},        {"Label5", {10, 113, 55, 15}},
+        {"Edit3", {80, 108, 185, 23}},       {"Memo1", {2, 147, 276, 250}},
+        {"ListView2", {500, 2, 87, 399}},    {"StatusBar1", {0, 454, 589, 19}},
     };
     for (const auto& [name, rect] : atStart)
         QTest::addRow("589x473 %s", name) << start << QString::fromLatin1(name) << rect;
@@ -487,30 +453,32 @@ void TestMainWindow::roundTrip_data() {
     QTest::newRow("filter: the batch tool's fixture")
         << input << "SpeedButton5" << QString() << QString() << batchFixture("filter-meets.txt")
         << batchFixture("filter-fails.txt");
-    QTest::newRow("correct before any import")
-        << QByteArray() << "SpeedButton2" << QString() << QString() << QByteArray("")
-        << QByteArray("");
+    QTest::newRow("correct before any import") << QByteArray() << "SpeedButton2" << QString()
+                                               << QString() << QByteArray("") << QByteArray("");
     QTest::newRow("correct: Edit1 emptied")
-        << QByteArray("a@b.cn\na@b.com\n") << "SpeedButton2" << "Edit1" << QString()
-        << QByteArray("a@b.com\n") << QByteArray("a@b.cn\n");
+        << QByteArray("a@b.cn\na@b.com\n") << "SpeedButton2"
+        << "Edit1" << QString() << QByteArray("a@b.com\n") << QByteArray("a@b.cn\n");
     QTest::newRow("correct: Edit1 typed")
-        << QByteArray("a@b.cn\na@b.de\n") << "SpeedButton2" << "Edit1" << ".de"
-        << QByteArray("a@b.de\n") << QByteArray("a@b.cn\n");
+        << QByteArray("a@b.cn\na@b.de\n") << "SpeedButton2"
+        << "Edit1"
+        << ".de" << QByteArray("a@b.de\n") << QByteArray("a@b.cn\n");
     // The domain file of the batch tool's test, typed: its empty line (a
     // second line end at the end) counts and takes the empty domain.
     QTest::newRow("filter: domains typed into Memo1")
-        << input << "SpeedButton5" << "Memo1" << "QQ.com\nexample.com\n\n"
+        << input << "SpeedButton5"
+        << "Memo1"
+        << "QQ.com\nexample.com\n\n"
         << QByteArray("ABC@Example.com\n@\nBob@QQ.Com\n@qq.com\nabcdefghijklmnopqrstuvwxy@qq.com\n")
         << QByteArray("  Abc.Def@@Example.COM.cn  \nabc@example\nuser@example.com9\ntom@163.com \n"
                       "\xc4\xe3\xba\xc3@sina.com\na@b@gmail.com\nx.@.@vip.163.com\n"
                       "ann@VIP.163.com\n");
     QTest::newRow("filter: Chinese typed into Memo1 is CP936")
-        << QByteArray("a@\xcd\xf8\xd2\xd7.com\nb@x.com\n") << "SpeedButton5" << "Memo1"
-        << QStringLiteral("网易.com") << QByteArray("a@\xcd\xf8\xd2\xd7.com\n")
+        << QByteArray("a@\xcd\xf8\xd2\xd7.com\nb@x.com\n") << "SpeedButton5"
+        << "Memo1" << QStringLiteral("网易.com") << QByteArray("a@\xcd\xf8\xd2\xd7.com\n")
         << QByteArray("b@x.com\n");
     QTest::newRow("filter: a character CP936 lacks becomes ?")
-        << QByteArray("a@?.com\nb@x.com\n") << "SpeedButton5" << "Memo1"
-        << QStringLiteral("☃.com") << QByteArray("a@?.com\n") << QByteArray("b@x.com\n");
+        << QByteArray("a@?.com\nb@x.com\n") << "SpeedButton5"
+        << "Memo1" << QStringLiteral("☃.com") << QByteArray("a@?.com\n") << QByteArray("b@x.com\n");
 }
 
 void TestMainWindow::roundTrip() {
@@ -653,10 +621,10 @@ void TestMainWindow::importFailures() {
 }
 
 void TestMainWindow::exports_data() {
-    QTest::addColumn<bool>("filled");      // import and correct first
-    QTest::addColumn<QString>("name");     // null: the dialog is cancelled
+    QTest::addColumn<bool>("filled");       // import and correct first
+    QTest::addColumn<QString>("name");      // null: the dialog is cancelled
     QTest::addColumn<QByteArray>("before"); // the file's bytes before; null: no file
-    QTest::addColumn<QString>("readOnly"); // a folder made read-only before the export
+    QTest::addColumn<QString>("readOnly");  // a folder made read-only before the export
     QTest::addColumn<bool>("fails");
     QTest::addColumn<QByteArray>("after"); // null: no file
 
@@ -716,7 +684,8 @@ void TestMainWindow::exports() {
     if (name.isNull())
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), filesBefore);
     if (!readOnly.isEmpty())
-        QFile::setPermissions(path(readOnly), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path(readOnly),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // Memory running out ends the command where it was: the entries so far stay
