@@ -18,16 +18,11 @@ public:
         const std::uint64_t b = i == 0 ? 0 : m_ends[i - 1];
         return std::string_view(m_data.data() + b, static_cast<std::size_t>(m_ends[i] - b));
     }
+    /// Appends one entry; should memory run out, the list is as it was.
     void append(std::string_view text) {
+        reserveOneMore();
         m_data.append(text);
-        m_ends.push_back(m_data.size());
-    }
-    /// Appends a + b + c as one entry, without a temporary.
-    void append(std::string_view a, std::string_view b, std::string_view c) {
-        m_data.append(a);
-        m_data.append(b);
-        m_data.append(c);
-        m_ends.push_back(m_data.size());
+        m_ends.push_back(m_data.size()); // cannot throw: room was made
     }
     void reserve(std::size_t entries, std::size_t bytes) {
         m_ends.reserve(entries);
@@ -45,6 +40,11 @@ public:
     [[nodiscard]] std::uint64_t byteSize() const { return m_data.size(); }
 
 private:
+    void reserveOneMore() {
+        if (m_ends.size() == m_ends.capacity())
+            m_ends.reserve(m_ends.empty() ? 64 : m_ends.size() * 2);
+    }
+
     std::string m_data;
     std::vector<std::uint64_t> m_ends;
 };
