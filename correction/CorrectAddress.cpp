@@ -216,7 +216,16 @@ bool SuffixIndex::List::contains(std::string_view ending) const {
 bool SuffixIndex::hasListedSuffix(std::string_view domain) const {
     const std::size_t n = domain.size();
     auto last = [&](std::size_t k) { return n <= k ? domain : domain.substr(n - k); };
-    return m_two.contains(last(3)) || m_three.contains(last(4)) || m_four.contains(last(5));
+    // 0 only for the empty domain, whose answer, false, an empty slot holds too.
+    const std::uint64_t key = packEnding(last(kLongestEnding));
+    const std::size_t slot = slotOf(key, 64 - 8);
+    if (m_cacheKeys[slot] == key)
+        return m_cacheAnswers[slot];
+    const bool listed =
+        m_two.contains(last(3)) || m_three.contains(last(4)) || m_four.contains(last(5));
+    m_cacheKeys[slot] = key;
+    m_cacheAnswers[slot] = listed;
+    return listed;
 }
 
 } // namespace detail

@@ -76,6 +76,10 @@ private:
         [[nodiscard]] bool contains(std::string_view ending) const;
     };
     List m_two, m_three, m_four;
+    // The answer depends only on the domain's last five bytes, and domains
+    // repeat: remember recent answers, keyed by those bytes.
+    mutable std::array<std::uint64_t, 256> m_cacheKeys{};
+    mutable std::array<bool, 256> m_cacheAnswers{};
 };
 } // namespace detail
 
