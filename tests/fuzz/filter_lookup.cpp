@@ -49,6 +49,21 @@ std::string swapCase(std::string_view s) {
     return out;
 }
 
+// Swaps the case of every second byte of a double-byte character that is
+// an ASCII letter: that makes another character, never a case variant.
+std::string swapTrailCase(std::string_view s) {
+    std::string out(s);
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+        auto b = static_cast<unsigned char>(out[i]);
+        if (b < 0x81 || b > 0xFE)
+            continue;
+        auto t = static_cast<unsigned char>(out[++i]);
+        if ((t >= 'A' && t <= 'Z') || (t >= 'a' && t <= 'z'))
+            out[i] = static_cast<char>(t ^ 0x20);
+    }
+    return out;
+}
+
 bool scanFinds(const std::vector<std::string>& lines, std::string_view domain) {
     for (const std::string& line : lines)
         if (EqualIgnoringCase(line, domain))
@@ -121,13 +136,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& l : listLines)
             checkEquality(domain, l);
     }
-    // Every line of the list is found, also with its letters' case swapped.
+    // Every line of the list is found, also with its letters' case swapped;
+    // changing the case of a byte that is not a letter makes it unequal.
     for (const std::string& l : listLines) {
         checkLookup(list, listLines, l, scratch);
         FUZZ_CHECK(list.contains(l), fuzz::Escaped(l));
         const std::string swapped = swapCase(l);
         FUZZ_CHECK(EqualIgnoringCase(l, swapped), fuzz::Escaped(l));
         checkLookup(list, listLines, swapped, scratch);
+        const std::string otherCharacters = swapTrailCase(l);
+        FUZZ_CHECK(otherCharacters == l || !EqualIgnoringCase(l, otherCharacters),
+                   fuzz::Escaped(l) + " " + fuzz::Escaped(otherCharacters));
     }
 
     // The command: one entry per line, in order, in the view that the
