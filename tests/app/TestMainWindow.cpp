@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
@@ -22,7 +23,10 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include "DefaultDomains.h"
@@ -79,6 +83,79 @@ void retype(QWidget* edit, const QString& text) {
     }
 }
 
+QByteArray repeated(const QByteArray& line, int times) {
+    QByteArray bytes;
+    bytes.reserve(line.size() * times);
+    for (int i = 0; i < times; ++i)
+        bytes += line;
+    return bytes;
+}
+
+// Lines of a file by the import's rules, counted the plain way: up to the
+// first zero byte; CR, LF and CR LF each end one line.
+int plainLineCount(const QByteArray& bytes) {
+    const qsizetype zero = bytes.indexOf('\0');
+    const qsizetype n = zero < 0 ? bytes.size() : zero;
+    int lines = 0;
+    for (qsizetype i = 0; i < n;) {
+        ++lines;
+        while (i < n && bytes[i] != '\r' && bytes[i] != '\n')
+            ++i;
+        if (i < n && bytes[i] == '\r')
+            ++i;
+        if (i < n && bytes[i] == '\n')
+            ++i;
+    }
+    return lines;
+}
+
+QByteArray utf16(const QString& text, bool bigEndian) {
+    QByteArray bytes;
+    for (QChar c : text) {
+        const char high = static_cast<char>(c.unicode() >> 8);
+        const char low = static_cast<char>(c.unicode() & 0xff);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
+// Root reads and writes whatever the permission bits say. While this lives,
+// a test run as root acts as "nobody" towards the file system (the effective
+// ids only; the real ones stay root, so the destructor can return), and a
+// missing permission stops the window as it stops a user.
+class AsNobody {
+public:
+    AsNobody() {
+        if (::geteuid() != 0)
+            return;
+        const passwd* nobody = ::getpwnam("nobody");
+        const uid_t uid = nobody ? nobody->pw_uid : 65534;
+        const gid_t gid = nobody ? nobody->pw_gid : 65534;
+        if (::setegid(gid) != 0)
+            return;
+        m_dropped = ::seteuid(uid) == 0;
+        if (!m_dropped && ::setegid(0) != 0)
+            qFatal("cannot return to root's group");
+    }
+    AsNobody(const AsNobody&) = delete;
+    AsNobody& operator=(const AsNobody&) = delete;
+    ~AsNobody() {
+        if (m_dropped && (::seteuid(0) != 0 || ::setegid(0) != 0))
+            qFatal("cannot return to root");
+    }
+
+private:
+    bool m_dropped = false;
+};
+
+bool canOpenForReading(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -110,6 +187,9 @@ private Q_SLOTS:
     void importSummary();
     void importFailures_data();
     void importFailures();
+    void importOddInput_data();
+    void importOddInput();
+    void importLineWithoutEnd();
     void exports_data();
     void exports();
     void outOfMemoryKeepsWhatWasDone();
@@ -131,6 +211,8 @@ private:
     [[nodiscard]] QStringList shownEntries(const char* view) const;
     [[nodiscard]] QString path(const QString& name) const { return m_dir->filePath(name); }
     void import(const QByteArray& bytes);
+    [[nodiscard]] QByteArray exported(const char* button);
+    void checkWindowGoesOn();
     void resizeClientArea(QSize size);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -151,6 +233,25 @@ void TestMainWindow::import(const QByteArray& bytes) {
     writeFile(file, bytes);
     DialogHook::setNextFileName(file);
     click("SpeedButton1");
+}
+
+// What an export through button writes.
+QByteArray TestMainWindow::exported(const char* button) {
+    const QString file = path(QStringLiteral("exported-%1.txt").arg(++m_imports));
+    DialogHook::setNextFileName(file);
+    click(button);
+    return readFile(file);
+}
+
+// After bad input or a fault the window goes on: the next import, correction
+// and export work.
+void TestMainWindow::checkWindowGoesOn() {
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+    QCOMPARE(exported("SpeedButton3"), batchFixture("correct-meets.txt"));
+    QCOMPARE(exported("SpeedButton4"), batchFixture("correct-fails.txt"));
+    const QList<DialogHook::Message> messages = DialogHook::takeMessages();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
 }
 
 void TestMainWindow::resizeClientArea(QSize size) {
@@ -574,16 +675,20 @@ void TestMainWindow::importSummary() {
 }
 
 void TestMainWindow::importFailures_data() {
-    QTest::addColumn<QString>("name"); // in the test's folder; null: the dialog is cancelled
+    QTest::addColumn<QString>("name");    // in the test's folder; null: the dialog is cancelled
+    QTest::addColumn<bool>("unreadable"); // the file is there, without read permission
     QTest::addColumn<bool>("fails");
-    QTest::newRow("cancelled") << QString() << false;
-    QTest::newRow("missing file") << "missing.txt" << true;
-    QTest::newRow("missing file with a Chinese name") << QStringLiteral("没有这个文件.txt") << true;
-    QTest::newRow("a folder") << "" << true;
+    QTest::newRow("cancelled") << QString() << false << false;
+    QTest::newRow("missing file") << "missing.txt" << false << true;
+    QTest::newRow("missing file with a Chinese name")
+        << QStringLiteral("没有这个文件.txt") << false << true;
+    QTest::newRow("a folder") << "" << false << true;
+    QTest::newRow("a file without read permission") << "secret.txt" << true << true;
 }
 
 void TestMainWindow::importFailures() {
     QFETCH(QString, name);
+    QFETCH(bool, unreadable);
     QFETCH(bool, fails);
     import(batchFixture("input.txt"));
     click("SpeedButton2");
@@ -594,11 +699,27 @@ void TestMainWindow::importFailures() {
     const QStringList failing = shownEntries("ListView2");
 
     const QString file = name.isEmpty() ? m_dir->path() : path(name);
-    if (name.isNull())
-        DialogHook::setNextCancel();
-    else
-        DialogHook::setNextFileName(file);
-    click("SpeedButton1");
+    if (unreadable) {
+        writeFile(file, "a@b.com\n");
+        QVERIFY(QFile::setPermissions(file, {}));
+        // As "nobody", the folder must still let the file be found.
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner | QFile::ReadOther |
+                                                         QFile::ExeOther));
+    }
+    {
+        std::optional<AsNobody> user;
+        if (unreadable) {
+            user.emplace();
+            if (canOpenForReading(file))
+                QSKIP("permission bits are not enforced here, not even for \"nobody\"");
+        }
+        if (name.isNull())
+            DialogHook::setNextCancel();
+        else
+            DialogHook::setNextFileName(file);
+        click("SpeedButton1");
+    }
 
     const QList<DialogHook::Message> messages = DialogHook::takeMessages();
     if (fails) {
@@ -618,6 +739,105 @@ void TestMainWindow::importFailures() {
     // The imported lines are still there.
     click("SpeedButton2");
     QCOMPARE(shownEntries("ListView1"), meets);
+}
+
+// Whatever the file holds, the import takes its lines by the same rules and
+// every line gives one entry; nothing is refused and nothing crashes.
+void TestMainWindow::importOddInput_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("filtered"); // ListView2 after the filter; null: not compared
+
+    QTest::newRow("empty file") << QByteArray("") << QByteArray("");
+    QTest::newRow("only zero bytes") << QByteArray(4096, '\0') << QByteArray("");
+    // Read as bytes up to the first zero byte, a byte-order mark included.
+    QTest::newRow("UTF-16 LE with mark")
+        << "\xff\xfe" + utf16(QStringLiteral("a@b.com\r\nc@d.com\r\n"), false)
+        << QByteArray("@\xff\xfe") + "a\n";
+    QTest::newRow("UTF-16 LE without mark")
+        << utf16(QStringLiteral("a@b.com\r\nc@d.com\r\n"), false) << QByteArray("@a\n");
+    QTest::newRow("UTF-16 BE with mark")
+        << "\xfe\xff" + utf16(QStringLiteral("a@b.com\r\n"), true) << QByteArray("@\xfe\xff\n");
+
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    QTest::newRow("all 256 byte values, zero first") << all << QByteArray("");
+    // 1-9 | LF | 11-12 | CR | 14-255 (with "@" at 64) | zero
+    QTest::newRow("all 256 byte values, zero last")
+        << all.mid(1) + '\0'
+        << "@" + all.mid(1, 9) + "\n@" + all.mid(11, 2) + "\n" + all.mid(14) + "\n";
+
+    QRandomGenerator random(20240605);
+    QByteArray noise(1 << 20, '\0');
+    random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QTest::newRow("random bytes") << noise << QByteArray();
+    for (char& b : noise)
+        if (b == '\0')
+            b = '\n';
+    QTest::newRow("random bytes without a zero byte") << noise << QByteArray();
+
+    const QByteArray longLine = QByteArray(100000, 'A') + "@Example.COM";
+    QTest::newRow("lines of 100,000 bytes")
+        << repeated(longLine + "\r\n", 3) << repeated(longLine + "\n", 3);
+}
+
+void TestMainWindow::importOddInput() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, filtered);
+    const int lines = plainLineCount(bytes);
+    if (!filtered.isNull())
+        QCOMPARE(lineCount(filtered), lines);
+
+    import(bytes);
+    QCOMPARE(panel(1), QString::number(lines));
+    QCOMPARE(panel(6), QStringLiteral("共导入电邮：%1").arg(lines));
+
+    click("SpeedButton2");
+    QCOMPARE(panel(3).toInt() + panel(5).toInt(), lines);
+
+    // None of these domains is a common one: every line goes to ListView2,
+    // as itself, or after an "@" when it has none.
+    click("SpeedButton5");
+    QCOMPARE(panel(3), QStringLiteral("0"));
+    QCOMPARE(panel(5), QString::number(lines));
+    QCOMPARE(shownEntries("ListView2").size(), lines);
+    const QByteArray exported = this->exported("SpeedButton4");
+    QCOMPARE(lineCount(exported), lines);
+    if (!filtered.isNull())
+        QCOMPARE(exported, filtered);
+
+    QVERIFY(DialogHook::takeMessages().isEmpty());
+    checkWindowGoesOn();
+}
+
+// 200 MB without a line end is one line like any other.
+void TestMainWindow::importLineWithoutEnd() {
+    constexpr qint64 size = 200'000'000;
+    const QString file = path(QStringLiteral("one-line.txt"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        const QByteArray chunk(1'000'000, 'x');
+        for (qint64 written = 0; written < size; written += chunk.size())
+            QCOMPARE(out.write(chunk), chunk.size());
+    }
+    DialogHook::setNextFileName(file);
+    click("SpeedButton1");
+    QFile::remove(file);
+    QCOMPARE(panel(1), QStringLiteral("1"));
+
+    // Without an "@" the whole line is the domain, of which both commands
+    // keep the first 255 bytes.
+    const QByteArray entry = "@" + QByteArray(255, 'x') + "\n";
+    for (const char* command : {"SpeedButton2", "SpeedButton5"}) {
+        click(command);
+        QCOMPARE(panel(3), QStringLiteral("0"));
+        QCOMPARE(panel(5), QStringLiteral("1"));
+        QCOMPARE(exported("SpeedButton4"), entry);
+    }
+
+    QVERIFY(DialogHook::takeMessages().isEmpty());
+    checkWindowGoesOn();
 }
 
 void TestMainWindow::exports_data() {
