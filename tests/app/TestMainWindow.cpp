@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
@@ -24,9 +26,12 @@
 
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "DefaultDomains.h"
@@ -89,6 +94,13 @@ QByteArray repeated(const QByteArray& line, int times) {
     for (int i = 0; i < times; ++i)
         bytes += line;
     return bytes;
+}
+
+// Every name in a folder, hidden ones included: a temporary file left behind
+// by a failed export would show here.
+QStringList folderEntries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Lines of a file by the import's rules, counted the plain way: up to the
@@ -156,6 +168,55 @@ bool canOpenForReading(const QString& file) {
     return true;
 }
 
+bool canCreateIn(const QString& folder) {
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.probe"));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
+}
+
+// What stands in the way of an export's folder.
+enum class FolderFault { None, ReadOnly, Full };
+
+// A 64 KiB tmpfs mounted on a folder for one test: a disk that fills up.
+class SmallDisk {
+public:
+    explicit SmallDisk(QString folder) : m_folder(std::move(folder)) {
+        if (::geteuid() != 0) {
+            m_failure = QStringLiteral("mounting needs root");
+            return;
+        }
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=64k"), QStringLiteral("tmpfs"), m_folder});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit ||
+            mount.exitCode() != 0) {
+            m_failure = QStringLiteral("mount refused: ") +
+                        QString::fromLocal8Bit(mount.readAllStandardError()).trimmed() +
+                        mount.errorString();
+            return;
+        }
+        m_mounted = true;
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk() {
+        if (m_mounted && QProcess::execute(QStringLiteral("umount"), {m_folder}) != 0)
+            qWarning("could not unmount %s", qPrintable(m_folder));
+    }
+    [[nodiscard]] bool mounted() const { return m_mounted; }
+    [[nodiscard]] QString failure() const { return m_failure; }
+
+private:
+    QString m_folder;
+    QString m_failure;
+    bool m_mounted = false;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -192,6 +253,8 @@ private Q_SLOTS:
     void importLineWithoutEnd();
     void exports_data();
     void exports();
+    void exportsToDevices_data();
+    void exportsToDevices();
     void outOfMemoryKeepsWhatWasDone();
     void realFileDialogs();
 
@@ -841,71 +904,181 @@ void TestMainWindow::importLineWithoutEnd() {
 }
 
 void TestMainWindow::exports_data() {
-    QTest::addColumn<bool>("filled");       // import and correct first
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("input");  // imported and corrected first; null: nothing
+    QTest::addColumn<QByteArray>("view");   // what the view holds, as an export writes it
     QTest::addColumn<QString>("name");      // null: the dialog is cancelled
+    QTest::addColumn<int>("fault");         // FolderFault of the file's folder
     QTest::addColumn<QByteArray>("before"); // the file's bytes before; null: no file
-    QTest::addColumn<QString>("readOnly");  // a folder made read-only before the export
-    QTest::addColumn<bool>("fails");
-    QTest::addColumn<QByteArray>("after"); // null: no file
+    QTest::addColumn<QString>("error");     // the error box's text, %1 the file; empty: none
+    QTest::addColumn<QByteArray>("after");  // null: no file
 
-    const QByteArray meets = batchFixture("correct-meets.txt");
-    QTest::newRow("cancelled writes nothing")
-        << true << QString() << QByteArray() << QString() << false << QByteArray();
-    QTest::newRow("empty view writes an empty file")
-        << false << "out.txt" << QByteArray() << QString() << false << QByteArray("");
-    QTest::newRow("replaces an existing file")
-        << true << "out.txt" << QByteArray("old\r\n") << QString() << false << meets;
-    QTest::newRow("folder that does not exist")
-        << true << "missing/out.txt" << QByteArray() << QString() << true << QByteArray();
-    QTest::newRow("read-only folder keeps the old file")
-        << true << "locked/out.txt" << QByteArray("old\r\n") << "locked" << true
-        << QByteArray("old\r\n");
+    const QByteArray input = batchFixture("input.txt");
+    // Over 100 KB in each view, more than the small disk holds.
+    const QByteArray large = repeated("a@b.com\nabc@x\n", 20000);
+    const int none = int(FolderFault::None);
+    const QString cannotOpen = QStringLiteral("Cannot open file %1.");
+    for (const auto& [button, fixture, largeView] :
+         {std::tuple{"SpeedButton3", "correct-meets.txt", repeated("a@b.com\n", 20000)},
+          std::tuple{"SpeedButton4", "correct-fails.txt", repeated("abc@x\n", 20000)}}) {
+        const QByteArray view = batchFixture(fixture);
+        const QString b = QString::fromLatin1(button);
+        QTest::addRow("%s: cancelled writes nothing", button)
+            << b << input << view << QString() << none << QByteArray() << QString() << QByteArray();
+        QTest::addRow("%s: empty view writes an empty file", button)
+            << b << QByteArray() << QByteArray("") << "out.txt" << none << QByteArray() << QString()
+            << QByteArray("");
+        QTest::addRow("%s: replaces an existing file", button)
+            << b << input << view << "out.txt" << none << QByteArray("old\r\n") << QString()
+            << view;
+        QTest::addRow("%s: folder that does not exist", button)
+            << b << input << view << "missing/out.txt" << none << QByteArray() << cannotOpen
+            << QByteArray();
+        QTest::addRow("%s: read-only folder keeps the old file", button)
+            << b << input << view << "locked/out.txt" << int(FolderFault::ReadOnly)
+            << QByteArray("old\r\n") << cannotOpen << QByteArray("old\r\n");
+        QTest::addRow("%s: full disk keeps the old file", button)
+            << b << large << largeView << "small/out.txt" << int(FolderFault::Full)
+            << QByteArray("old\r\n")
+            << QStringLiteral("Cannot write file %1: No space left on device.")
+            << QByteArray("old\r\n");
+    }
 }
 
 void TestMainWindow::exports() {
-    QFETCH(bool, filled);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, view);
     QFETCH(QString, name);
+    QFETCH(int, fault);
     QFETCH(QByteArray, before);
-    QFETCH(QString, readOnly);
-    QFETCH(bool, fails);
+    QFETCH(QString, error);
     QFETCH(QByteArray, after);
-    if (!readOnly.isEmpty() && geteuid() == 0)
-        QSKIP("running as root: permission bits do not stop root from writing");
 
-    if (filled) {
-        import(batchFixture("input.txt"));
+    if (!input.isNull()) {
+        import(input);
         click("SpeedButton2");
     }
-    if (!readOnly.isEmpty())
-        QVERIFY(QDir(m_dir->path()).mkdir(readOnly));
     const QString file = name.isNull() ? path(QStringLiteral("out.txt")) : path(name);
+    const QString folder = QFileInfo(file).path();
+    if (fault != int(FolderFault::None))
+        QVERIFY(QDir(m_dir->path()).mkdir(QFileInfo(folder).fileName()));
+    std::optional<SmallDisk> disk;
+    if (fault == int(FolderFault::Full)) {
+        disk.emplace(folder);
+        if (!disk->mounted())
+            QSKIP(qPrintable(QStringLiteral("no small disk for this test: ") + disk->failure()));
+    }
     if (!before.isNull())
         writeFile(file, before);
-    if (!readOnly.isEmpty())
-        QVERIFY(QFile::setPermissions(path(readOnly), QFile::ReadOwner | QFile::ExeOwner));
-    const QStringList filesBefore = QDir(m_dir->path()).entryList(QDir::Files);
+    const auto unlock = qScopeGuard([&] {
+        if (fault == int(FolderFault::ReadOnly))
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (fault == int(FolderFault::ReadOnly)) {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner | QFile::ReadOther |
+                                                         QFile::ExeOther));
+    }
+    QStringList expectedEntries = folderEntries(folder);
+    if (!after.isNull() && !expectedEntries.contains(QFileInfo(file).fileName())) {
+        expectedEntries << QFileInfo(file).fileName();
+        expectedEntries.sort();
+    }
 
-    if (name.isNull())
-        DialogHook::setNextCancel();
-    else
-        DialogHook::setNextFileName(file);
-    click("SpeedButton3");
+    {
+        std::optional<AsNobody> user;
+        if (fault == int(FolderFault::ReadOnly)) {
+            user.emplace();
+            if (canCreateIn(folder))
+                QSKIP("permission bits are not enforced here, not even for \"nobody\"");
+        }
+        if (name.isNull())
+            DialogHook::setNextCancel();
+        else
+            DialogHook::setNextFileName(file);
+        click(qPrintable(button));
+    }
 
     const QList<DialogHook::Message> messages = DialogHook::takeMessages();
-    if (fails) {
+    if (!error.isEmpty()) {
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, QStringLiteral("Cannot open file %1.").arg(file));
+        QCOMPARE(messages[0].text, error.arg(file));
+        QCOMPARE(messages[0].icon, QMessageBox::Critical);
     } else {
-        QVERIFY(messages.isEmpty());
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
     }
     QCOMPARE(QFileInfo::exists(file), !after.isNull());
     if (!after.isNull())
         QCOMPARE(readFile(file), after);
-    if (name.isNull())
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), filesBefore);
-    if (!readOnly.isEmpty())
-        QFile::setPermissions(path(readOnly),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Nothing else appears: no temporary file is left behind.
+    QCOMPARE(folderEntries(folder), expectedEntries);
+
+    // The view is as it was and a good export still writes it.
+    QCOMPARE(exported(qPrintable(button)), view);
+    QVERIFY(DialogHook::takeMessages().isEmpty());
+}
+
+// A device or a FIFO is written into, never replaced.
+void TestMainWindow::exportsToDevices_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("view");
+    QTest::addColumn<bool>("fifo"); // else /dev/null
+    for (const auto& [button, fixture] : {std::pair{"SpeedButton3", "correct-meets.txt"},
+                                          std::pair{"SpeedButton4", "correct-fails.txt"}}) {
+        QTest::addRow("%s: /dev/null", button)
+            << QString::fromLatin1(button) << batchFixture(fixture) << false;
+        QTest::addRow("%s: FIFO", button)
+            << QString::fromLatin1(button) << batchFixture(fixture) << true;
+    }
+}
+
+void TestMainWindow::exportsToDevices() {
+    QFETCH(QString, button);
+    QFETCH(QByteArray, view);
+    QFETCH(bool, fifo);
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+
+    const QString target = fifo ? path(QStringLiteral("pipe")) : QStringLiteral("/dev/null");
+    const QByteArray encoded = QFile::encodeName(target);
+    if (fifo)
+        QVERIFY(::mkfifo(encoded.constData(), 0600) == 0);
+    struct stat st {};
+    QVERIFY(::stat(encoded.constData(), &st) == 0);
+    const struct stat old = st;
+    const QStringList entries = folderEntries(m_dir->path());
+
+    // The export opens the FIFO for writing and waits for this reader.
+    QProcess reader;
+    if (fifo) {
+        reader.setStandardOutputFile(path(QStringLiteral("from-pipe")));
+        reader.start(QStringLiteral("cat"), {target});
+        QVERIFY(reader.waitForStarted());
+    }
+    DialogHook::setNextFileName(target);
+    click(qPrintable(button));
+    const QList<DialogHook::Message> messages = DialogHook::takeMessages();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
+    if (fifo) {
+        QVERIFY(reader.waitForFinished(10000));
+        QCOMPARE(reader.exitCode(), 0);
+        QCOMPARE(readFile(path(QStringLiteral("from-pipe"))), view);
+    }
+
+    QVERIFY(::stat(encoded.constData(), &st) == 0);
+    QCOMPARE(st.st_mode, old.st_mode);
+    QCOMPARE(st.st_ino, old.st_ino);
+    QCOMPARE(st.st_rdev, old.st_rdev);
+    QVERIFY(fifo ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode));
+    QStringList expected = entries;
+    if (fifo) {
+        expected << QStringLiteral("from-pipe");
+        expected.sort();
+    }
+    QCOMPARE(folderEntries(m_dir->path()), expected);
 }
 
 // Memory running out ends the command where it was: the entries so far stay
