@@ -103,6 +103,10 @@ QStringList folderEntries(const QString& folder) {
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+int openDescriptors() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files).size());
+}
+
 // Lines of a file by the import's rules, counted the plain way: up to the
 // first zero byte; CR, LF and CR LF each end one line.
 int plainLineCount(const QByteArray& bytes) {
@@ -255,7 +259,9 @@ private Q_SLOTS:
     void exports();
     void exportsToDevices_data();
     void exportsToDevices();
+    void outOfMemoryKeepsWhatWasDone_data();
     void outOfMemoryKeepsWhatWasDone();
+    void outOfMemoryInImportKeepsTheList();
     void realFileDialogs();
 
 private:
@@ -1084,17 +1090,24 @@ void TestMainWindow::exportsToDevices() {
 // Memory running out ends the command where it was: the entries so far stay
 // and are shown, the counts stay empty, the error box says so, and the next
 // run works.
+void TestMainWindow::outOfMemoryKeepsWhatWasDone_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("correct") << "SpeedButton2";
+    QTest::newRow("filter") << "SpeedButton5";
+}
+
 void TestMainWindow::outOfMemoryKeepsWhatWasDone() {
+    QFETCH(QString, command);
     constexpr int lines = 20000;
     QByteArray bytes;
     for (int i = 0; i < lines; ++i)
         bytes += QByteArray(190, 'x') + "@a.com\n";
     import(bytes);
-    // Long local parts: every entry goes to ListView2, whose buffer passes
-    // 1.5 MB after some 5,000 entries. Nothing else in the run asks for as
-    // much at once.
+    // Long local parts, and a domain that is not a common one: either way
+    // every entry goes to ListView2, whose buffer passes 1.5 MB after some
+    // 5,000 entries. Nothing else in the run asks for as much at once.
     test::failNextAllocationOfAtLeast(1500 * 1024);
-    click("SpeedButton2");
+    click(qPrintable(command));
     test::disarmAllocationFailure();
     QVERIFY(test::allocationFailureHappened());
 
@@ -1104,12 +1117,62 @@ void TestMainWindow::outOfMemoryKeepsWhatWasDone() {
     QCOMPARE(panel(1), QString::number(lines));
     QCOMPARE(panel(3), QString());
     QCOMPARE(panel(5), QString());
-    const qsizetype shown = shownEntries("ListView2").size();
-    QVERIFY2(shown > 0 && shown < lines, qPrintable(QString::number(shown)));
+    const QStringList shown = shownEntries("ListView2");
+    QVERIFY2(shown.size() > 0 && shown.size() < lines, qPrintable(QString::number(shown.size())));
+    QVERIFY(shownEntries("ListView1").isEmpty());
+    // What was shown is what the export writes: the entries so far, whole.
+    const QByteArray partial = exported("SpeedButton4");
+    QCOMPARE(partial, repeated(bytes.left(bytes.indexOf('\n') + 1), int(shown.size())));
 
-    click("SpeedButton2");
+    click(qPrintable(command));
     QCOMPARE(panel(5), QString::number(lines));
     QCOMPARE(shownEntries("ListView2").size(), lines);
+}
+
+// The import reads into a list of its own and only then replaces the old
+// one, so memory running out while it reads leaves every line, view and
+// panel as it was, and closes the file all the same.
+void TestMainWindow::outOfMemoryInImportKeepsTheList() {
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+    QStringList panels;
+    for (int i = 0; i < 7; ++i)
+        panels << panel(i);
+    const QStringList meets = shownEntries("ListView1");
+    const QStringList fails = shownEntries("ListView2");
+
+    // A million short lines: the list's index outgrows its first guess and
+    // grows to 5.6 MB halfway through the file; nothing else the import
+    // needs is half that size.
+    constexpr int lines = 1'000'000;
+    const QString big = path(QStringLiteral("big.txt"));
+    writeFile(big, repeated("a\n", lines));
+    const int descriptors = openDescriptors();
+    test::failNextAllocationOfAtLeast(3 << 20);
+    DialogHook::setNextFileName(big);
+    click("SpeedButton1");
+    test::disarmAllocationFailure();
+    QVERIFY(test::allocationFailureHappened());
+
+    const QList<DialogHook::Message> messages = DialogHook::takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("Out of memory."));
+    QCOMPARE(openDescriptors(), descriptors);
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(panel(i), panels[i]);
+    QCOMPARE(shownEntries("ListView1"), meets);
+    QCOMPARE(shownEntries("ListView2"), fails);
+    // The old lines are still there.
+    QCOMPARE(exported("SpeedButton3"), batchFixture("correct-meets.txt"));
+    click("SpeedButton2");
+    QCOMPARE(shownEntries("ListView1"), meets);
+    QCOMPARE(shownEntries("ListView2"), fails);
+
+    // And the same file imports once there is memory.
+    DialogHook::setNextFileName(big);
+    click("SpeedButton1");
+    QCOMPARE(panel(1), QString::number(lines));
+    QVERIFY(DialogHook::takeMessages().isEmpty());
 }
 
 // The real dialogs, as a user drives them: type a name without extension,
