@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 #include "FileIo.h"
@@ -64,11 +67,17 @@ TEST(LoadLines, FileWithoutReadPermission) {
     const std::string path = dir.path("secret.txt");
     TempDir::write(path, "a\n");
     ::chmod(path.c_str(), 0);
-    if (::access(path.c_str(), R_OK) == 0)
-        GTEST_SKIP() << "running with rights that ignore permission bits (root)";
+    // Root reads anything: look at the file as nobody instead.
+    const bool dropped = ::geteuid() == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    const bool visible = ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0;
     ByteList list;
     std::string error;
-    EXPECT_FALSE(LoadLines(path, list, &error));
+    const bool loaded = LoadLines(path, list, &error);
+    if (dropped && (::seteuid(0) != 0 || ::setegid(0) != 0))
+        std::abort();
+    if (!visible)
+        GTEST_SKIP() << "permission bits are ignored here and no other user could be taken";
+    EXPECT_FALSE(loaded);
     EXPECT_EQ(error, "Cannot open file " + path);
 }
 
