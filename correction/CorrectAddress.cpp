@@ -157,7 +157,7 @@ namespace detail {
 namespace {
 
 constexpr std::size_t kLongestEnding = 5;
-constexpr std::size_t kLongestIndexedList = 4096;
+constexpr std::size_t kLongestIndexedList = 1024;
 
 std::uint64_t packEnding(std::string_view s) {
     std::uint64_t v = static_cast<std::uint64_t>(s.size()) << 40;
@@ -180,7 +180,7 @@ SuffixIndex::SuffixIndex(SuffixLists lists) {
             continue; // searched as text instead
         std::size_t capacity = 16;
         unsigned bits = 4;
-        while (capacity < 4 * kLongestEnding * text.size()) {
+        while (capacity < 2 * kLongestEnding * text.size()) {
             capacity *= 2;
             ++bits;
         }

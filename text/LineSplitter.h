@@ -99,11 +99,11 @@ private:
     bool m_done = false;
 };
 
-/// Length of the longest prefix of data whose lines are complete and end in
-/// a way that no later byte can change: through the last LF, else through
-/// the last CR that is not data's final byte (an LF may follow it). Splitting
-/// the prefix and the rest apart gives the lines of the whole. Text after a
-/// zero byte must be cut off first.
+/// Length of a prefix of data whose lines are complete and end in a way that
+/// no later byte can change: through the last LF if there is one, else
+/// through the last CR that is not data's final byte (an LF may follow
+/// that). Splitting the prefix and the rest apart gives the lines of the
+/// whole. Text after a zero byte must be cut off first.
 [[nodiscard]] inline std::size_t CompleteLinesEnd(std::string_view data) {
     std::size_t lf = data.rfind('\n');
     if (lf != std::string_view::npos)
