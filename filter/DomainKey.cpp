@@ -90,17 +90,24 @@ void putToken(std::string& key, std::uint32_t t) {
 } // namespace
 
 void DomainKey(std::string_view text, std::string& key) {
-    key.clear();
     const auto* d = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    std::size_t i = 0;
-    // Plain ASCII, by far the common case, needs no tables.
-    while (i < n && d[i] < 0x80) {
-        unsigned char b = d[i++];
-        key.push_back(static_cast<char>((b >= 'A' && b <= 'Z') ? b + 0x20 : b));
+    // Plain ASCII, by far the common case, needs no tables: lower it in one
+    // branch-free pass, and look at the tables only if a byte was not ASCII.
+    key.resize(n);
+    char* out = key.data(); // a local pointer, so that the loop can be vectorised
+    unsigned char high = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const unsigned char b = d[k];
+        high |= b;
+        out[k] = static_cast<char>(b | (static_cast<unsigned char>(b - 'A') < 26u ? 0x20 : 0));
     }
-    if (i == n)
+    if (high < 0x80)
         return;
+    std::size_t i = 0;
+    while (d[i] < 0x80)
+        ++i;
+    key.resize(i);
     const FoldTables& t = foldTables();
     while (i < n) {
         unsigned char b = d[i];

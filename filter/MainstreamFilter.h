@@ -5,7 +5,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <cstdint>
 #include <vector>
 
 #include "ByteList.h"
@@ -36,6 +36,7 @@ public:
     template <class Range> explicit DomainList(const Range& lines) {
         for (const auto& line : lines)
             add(std::string_view(line));
+        buildTable();
     }
     /// scratch is the caller's buffer, so that threads can share one list.
     [[nodiscard]] bool contains(std::string_view domain, std::string& scratch) const;
@@ -47,7 +48,12 @@ public:
 
 private:
     void add(std::string_view line);
-    std::unordered_set<std::string> m_keys;
+    void buildTable();
+
+    // Open addressing over the distinct keys: slot holds key index + 1, or 0.
+    std::vector<std::string> m_keys;
+    std::vector<std::uint32_t> m_slots;
+    unsigned m_shift = 64;
     std::size_t m_count = 0;
 };
 
