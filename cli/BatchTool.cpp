@@ -99,7 +99,7 @@ public:
                 AppendCorrectedLine(line, corrector, views);
             });
         }
-        std::string().swap(batch.block);
+        batch.block.clear(); // keeps its room for the batch's next use
     }
 
 private:
@@ -129,11 +129,22 @@ public:
             t.join();
     }
 
+    // An empty batch, reused when one is free: fresh buffers of a megabyte
+    // each would cost page faults for every block.
+    std::unique_ptr<Batch> take() {
+        if (m_free.empty())
+            return std::make_unique<Batch>();
+        std::unique_ptr<Batch> batch = std::move(m_free.back());
+        m_free.pop_back();
+        return batch;
+    }
+
     // Queues a batch; calls emit(Batch&) for each finished batch in order.
     template <class Emit> void submit(std::unique_ptr<Batch> batch, Emit&& emit) {
         if (m_threads.empty()) {
             m_worker.process(*batch);
             emit(*batch);
+            recycle(std::move(batch));
             return;
         }
         {
@@ -163,7 +174,19 @@ private:
             if (front->error)
                 std::rethrow_exception(front->error);
             emit(*front);
+            recycle(std::move(front));
         }
+    }
+
+    void recycle(std::unique_ptr<Batch> batch) {
+        batch->block.clear();
+        batch->out[0].clear();
+        batch->out[1].clear();
+        batch->lines = 0;
+        batch->count[0] = batch->count[1] = 0;
+        batch->done = false;
+        batch->error = nullptr;
+        m_free.push_back(std::move(batch));
     }
 
     void loop() {
@@ -192,6 +215,7 @@ private:
     const Worker& m_worker;
     std::vector<std::thread> m_threads;
     std::deque<std::unique_ptr<Batch>> m_queue;
+    std::vector<std::unique_ptr<Batch>> m_free; // touched by the calling thread only
     std::size_t m_taken = 0; // batches at the front already given to a thread
     std::size_t m_maxInFlight = 1;
     std::mutex m_mutex;
@@ -386,7 +410,7 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
             const std::size_t cut = ended ? pending.size() : lastCut;
             if (cut == 0 || (!ended && pending.size() < kBatchBytes))
                 continue;
-            auto batch = std::make_unique<Batch>();
+            auto batch = pipeline.take();
             if (cut == pending.size()) {
                 batch->block.swap(pending);
             } else {

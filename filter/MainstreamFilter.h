@@ -69,11 +69,18 @@ void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultView
 inline void AppendFilteredLine(std::string_view line, const DomainList& domains,
                                std::string& entry, std::string& scratch, ResultViews& views) {
     FilterEntry e = FormFilterEntry(line);
-    entry.assign(e.localPart);
-    entry.push_back('@');
-    entry.append(e.domain);
+    std::string_view shown;
+    if (e.domain.data() > line.data() && e.domain.data() + e.domain.size() <= line.data() + line.size()) {
+        // The line has its "@": the entry is the line up to the domain's end.
+        shown = line.substr(0, e.localPart.size() + 1 + e.domain.size());
+    } else {
+        entry.assign(e.localPart);
+        entry.push_back('@');
+        entry.append(e.domain);
+        shown = entry;
+    }
     const bool found = domains.contains(e.domain, scratch);
-    views.append(found ? ResultView::Meets : ResultView::Fails, entry);
+    views.append(found ? ResultView::Meets : ResultView::Fails, shown);
 }
 
 } // namespace quorvel
