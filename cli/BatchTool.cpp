@@ -1,5 +1,6 @@
 #include "BatchTool.h"
 
+#include <csignal>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -223,6 +225,42 @@ private:
     bool m_stop = false;
 };
 
+// Temporary files to remove should the run be stopped by a signal. A signal
+// handler may use only what is async-signal-safe: plain arrays and unlink().
+char g_temps[2][4096];
+volatile std::sig_atomic_t g_tempCount = 0;
+
+extern "C" void removeTempsAndStop(int sig) {
+    for (int i = 0; i < g_tempCount; ++i)
+        ::unlink(g_temps[i]);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// Registers the outputs' temporary files for the signal handler while a run
+// writes them.
+class InterruptCleanup {
+public:
+    InterruptCleanup() {
+        // A signal that was ignored when we started (nohup, a background
+        // job) stays ignored.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction old {};
+            if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+                ::signal(sig, removeTempsAndStop);
+        }
+    }
+    ~InterruptCleanup() { g_tempCount = 0; }
+    void add(const AtomicFileWriter& writer) {
+        const std::string& temp = writer.tempPath();
+        if (temp.empty() || temp.size() >= sizeof g_temps[0] || g_tempCount >= 2)
+            return;
+        std::memcpy(g_temps[g_tempCount], temp.c_str(), temp.size() + 1);
+        g_tempCount = g_tempCount + 1;
+    }
+    void clear() { g_tempCount = 0; }
+};
+
 bool sameFile(const std::string& a, const std::string& b, bool* regular) {
     *regular = false;
     if (a == "-" || b == "-")
@@ -353,12 +391,15 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
     const bool shared = sameFile(o.meets, o.fails, &regular);
     if (shared && regular)
         return usageError(err, "MEETS and FAILS must be different files");
+    InterruptCleanup cleanup;
     AtomicFileWriter meetsFile, failsFile;
     if (!meetsFile.open(o.meets, &error))
         return fileError(err, error);
+    cleanup.add(meetsFile);
     AtomicFileWriter& failsOut = shared ? meetsFile : failsFile;
     if (!shared && !failsFile.open(o.fails, &error))
         return fileError(err, error);
+    cleanup.add(failsFile);
     AtomicFileWriter* outputs[2] = {&meetsFile, &failsOut};
 
     unsigned threads = o.threads;
@@ -428,6 +469,7 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
         return fileError(err, error);
     if (!shared && !failsFile.commit(&error))
         return fileError(err, error);
+    cleanup.clear();
 
     const bool toStdout = o.meets == "-" || o.fails == "-";
     std::ostream& summary = toStdout ? err : out;
@@ -438,6 +480,9 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
 } // namespace
 
 int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    // A reader that goes away (quorvel-cli ... - | head) is a write error like
+    // any other, reported and cleaned up, not a silent death.
+    ::signal(SIGPIPE, SIG_IGN);
     try {
         Options options;
         bool helpShown = false;

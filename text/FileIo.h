@@ -82,6 +82,8 @@ public:
     /// Drops what was written, removing the temporary file.
     void discard();
     [[nodiscard]] bool isDirect() const { return m_direct; }
+    /// The temporary file being written, or empty (direct writes, or done).
+    [[nodiscard]] const std::string& tempPath() const { return m_temp; }
 
 private:
     bool flush(std::string* error);

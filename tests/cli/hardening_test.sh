@@ -150,5 +150,27 @@ check "FIFO output: bytes arrive" equals "$(cat "$WORK/from-pipe")" "a@b.com"
 check "FIFO output: still a FIFO" test -p "$WORK/pipe"
 check "/dev/null still a device" test -c /dev/null
 
+# --- runs that are stopped -------------------------------------------------------
+# A reader that goes away: a write error, reported, with nothing left behind.
+mkdir "$WORK/stop"; echo precious >"$WORK/stop/f"
+yes 'a@b.com' | head -n 400000 >"$WORK/lines"
+"$CLI" correct "$WORK/lines" - "$WORK/stop/f" 2>"$WORK/err" | head -c 10 >/dev/null
+rc=${PIPESTATUS[0]}
+check "reader goes away: exit 1 ($rc)" equals "$rc" 1
+check "reader goes away: message" equals "$(cat "$WORK/err")" "Cannot write file -: Broken pipe."
+check "reader goes away: file kept, nothing left" equals "$(ls -A "$WORK/stop"):$(cat "$WORK/stop/f")" "f:precious"
+
+# Interrupted while waiting for input: the temporary files go with it.
+mkfifo "$WORK/slow"
+"$CLI" correct "$WORK/slow" "$WORK/stop/m" "$WORK/stop/f" 2>/dev/null &
+pid=$!
+exec 3>"$WORK/slow"
+printf 'a@b.com\n' >&3
+for _ in $(seq 50); do [ "$(ls -A "$WORK/stop" | wc -l)" -ge 3 ] && break; sleep 0.1; done
+check "interrupted: temporary files while running" test "$(ls -A "$WORK/stop" | wc -l)" -ge 3
+kill -TERM "$pid"; exec 3>&-; wait "$pid"; rc=$?
+check "interrupted: stopped by the signal ($rc)" equals "$rc" 143
+check "interrupted: file kept, nothing left" equals "$(ls -A "$WORK/stop"):$(cat "$WORK/stop/f")" "f:precious"
+
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
