@@ -1,8 +1,8 @@
 #pragma once
 // Acts on the next modal dialog while the window waits in its exec(): for
-// the tests that drive the real file dialogs. A dialog that the action
-// leaves open is closed after a while, so that a broken test fails instead
-// of hanging.
+// the tests that drive the real file dialogs. The action is repeated a few
+// times on a dialog that stays open, and a dialog still open after that is
+// closed, so that a broken test fails instead of hanging.
 
 #include <QApplication>
 #include <QDialog>
@@ -25,8 +25,13 @@ public:
 private:
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && !m_acted) {
+        // A file dialog still loading its folder may overwrite what was typed
+        // into it; a dialog still open a while after the action gets it again.
+        if (modal && (!m_acted || (m_sinceAction.elapsed() > 1500 && m_repeats < 4))) {
+            if (m_acted)
+                ++m_repeats;
             m_acted = true;
+            m_sinceAction.start();
             m_action(modal);
             return;
         }
@@ -43,5 +48,7 @@ private:
     std::function<void(QWidget*)> m_action;
     QTimer m_timer;
     QElapsedTimer m_deadline;
+    QElapsedTimer m_sinceAction;
+    int m_repeats = 0;
     bool m_acted = false;
 };

@@ -1198,12 +1198,17 @@ void TestMainWindow::realFileDialogs() {
                 return;
             }
             auto* dialog = qobject_cast<QFileDialog*>(modal);
-            seen << dialog->objectName() << dialog->windowTitle() << dialog->nameFilters()
-                 << dialog->defaultSuffix() << dialog->selectedFiles();
+            if (seen.isEmpty()) // what the dialog offered, before any typing
+                seen << dialog->objectName() << dialog->windowTitle() << dialog->nameFilters()
+                     << dialog->defaultSuffix() << dialog->selectedFiles();
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             edit->clear();
             QTest::keyClicks(edit, path(name));
             QTest::keyClick(edit, Qt::Key_Return);
+            // Where a completer's popup took the key, the dialog's own button
+            // does what Enter would have done with the typed name.
+            if (dialog->isVisible() && edit->text() == path(name))
+                QMetaObject::invokeMethod(dialog, "accept");
         };
     };
     {
