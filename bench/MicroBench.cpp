@@ -38,43 +38,39 @@ const ByteList& generatedLines() {
     return lines;
 }
 
-void BM_CorrectAddress(benchmark::State& state) {
+// Runs perLine on the generated lines in turn, once per iteration.
+template <class PerLine> void overLines(benchmark::State& state, PerLine perLine) {
     const ByteList& lines = generatedLines();
-    Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
-                                    defaults::FourLetterSuffixes});
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(corrector.correct(lines[i]));
+        perLine(lines[i]);
         if (++i == lines.size())
             i = 0;
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CorrectAddress(benchmark::State& state) {
+    Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
+                                    defaults::FourLetterSuffixes});
+    overLines(state,
+              [&](std::string_view line) { benchmark::DoNotOptimize(corrector.correct(line)); });
 }
 BENCHMARK(BM_CorrectAddress);
 
 void BM_CorrectAddressPlain(benchmark::State& state) {
-    const ByteList& lines = generatedLines();
     const SuffixLists lists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
                             defaults::FourLetterSuffixes};
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(CorrectAddressPlain(lines[i], lists));
-        if (++i == lines.size())
-            i = 0;
-    }
-    state.SetItemsProcessed(state.iterations());
+    overLines(state, [&](std::string_view line) {
+        benchmark::DoNotOptimize(CorrectAddressPlain(line, lists));
+    });
 }
 BENCHMARK(BM_CorrectAddressPlain);
 
 void BM_TextReplaceAll(benchmark::State& state) {
-    const ByteList& lines = generatedLines();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(TextReplaceAll(lines[i], "@@", "@"));
-        if (++i == lines.size())
-            i = 0;
-    }
-    state.SetItemsProcessed(state.iterations());
+    overLines(state, [](std::string_view line) {
+        benchmark::DoNotOptimize(TextReplaceAll(line, "@@", "@"));
+    });
 }
 BENCHMARK(BM_TextReplaceAll);
 
@@ -90,17 +86,11 @@ void BM_SplitLines(benchmark::State& state) {
 BENCHMARK(BM_SplitLines);
 
 void BM_FilterLookup(benchmark::State& state) {
-    const ByteList& lines = generatedLines();
     DomainList domains(defaults::CommonDomains);
     std::string scratch;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        FilterEntry e = FormFilterEntry(lines[i]);
-        benchmark::DoNotOptimize(domains.contains(e.domain, scratch));
-        if (++i == lines.size())
-            i = 0;
-    }
-    state.SetItemsProcessed(state.iterations());
+    overLines(state, [&](std::string_view line) {
+        benchmark::DoNotOptimize(domains.contains(FormFilterEntry(line).domain, scratch));
+    });
 }
 BENCHMARK(BM_FilterLookup);
 

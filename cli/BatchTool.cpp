@@ -428,7 +428,8 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
         std::size_t lastCut = 0; // end of the last complete line in pending
         std::string chunk(kBatchBytes, '\0');
         bool ended = false;
-        while (!ended) {
+        // After a failed write nothing more can reach the outputs: stop reading.
+        while (!ended && !writeFailed) {
             std::int64_t n = input.read(chunk.data(), chunk.size(), &error);
             if (n < 0)
                 return fileError(err, error);

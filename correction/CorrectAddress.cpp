@@ -29,11 +29,30 @@ std::size_t firstDoubledEdge(std::string_view s) {
 std::string_view cap(std::string_view s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
 
 void lowerInto(std::string_view src, char* dst) {
-    // Branch-free so that the compiler can vectorise it.
-    for (std::size_t i = 0; i < src.size(); ++i) {
-        auto b = static_cast<unsigned char>(src[i]);
-        dst[i] = static_cast<char>(b | (static_cast<unsigned char>(b - 'A') < 26u ? 0x20 : 0));
+    for (std::size_t i = 0; i < src.size(); ++i)
+        dst[i] = LowerAsciiByte(static_cast<unsigned char>(src[i]));
+}
+
+// The last k bytes of the domain, or the whole domain where it is shorter.
+std::string_view lastBytes(std::string_view domain, std::size_t k) {
+    return domain.size() <= k ? domain : domain.substr(domain.size() - k);
+}
+
+// Applies cuts at endings found at positions (npos: not found): an ending at
+// the domain's first byte, or one that no longer fits, is passed over.
+// Returns whether any cut was made.
+template <std::size_t N>
+bool cutAtEndings(const std::array<std::size_t, N>& positions,
+                  const std::array<std::string_view, N>& endings, std::size_t& length) {
+    bool used = false;
+    for (std::size_t k = 0; k < N; ++k) {
+        const std::size_t end = positions[k] + endings[k].size();
+        if (positions[k] != std::string_view::npos && positions[k] > 0 && end <= length) {
+            length = end;
+            used = true;
+        }
     }
+    return used;
 }
 
 // What one scan of a normalised line tells: where its first "@" is, whether
@@ -126,21 +145,8 @@ std::string_view repairEnding(std::string_view domain) {
         hit = p + 1 < n ? std::memchr(d + p + 1, '.', n - p - 1) : nullptr;
     }
     std::size_t length = n;
-    bool used = false;
-    for (std::size_t k = 0; k < second.size(); ++k) {
-        const std::size_t end = second[k] + tables::SecondLevelEndings[k].size();
-        if (second[k] != none && second[k] > 0 && end <= length) {
-            length = end;
-            used = true;
-        }
-    }
-    if (!used) {
-        for (std::size_t k = 0; k < top.size(); ++k) {
-            const std::size_t end = top[k] + tables::TopLevelEndings[k].size();
-            if (top[k] != none && top[k] > 0 && end <= length)
-                length = end;
-        }
-    }
+    if (!cutAtEndings(second, tables::SecondLevelEndings, length))
+        cutAtEndings(top, tables::TopLevelEndings, length);
     return domain.substr(0, length);
 }
 
@@ -148,9 +154,8 @@ std::string_view repairEnding(std::string_view domain) {
 
 bool HasListedSuffix(std::string_view domain, std::string_view two, std::string_view three,
                      std::string_view four) {
-    const std::size_t n = domain.size();
-    auto last = [&](std::size_t k) { return n <= k ? domain : domain.substr(n - k); };
-    return listed(last(3), two) || listed(last(4), three) || listed(last(5), four);
+    return listed(lastBytes(domain, 3), two) || listed(lastBytes(domain, 4), three) ||
+           listed(lastBytes(domain, 5), four);
 }
 
 namespace detail {
@@ -214,15 +219,14 @@ bool SuffixIndex::List::contains(std::string_view ending) const {
 }
 
 bool SuffixIndex::hasListedSuffix(std::string_view domain) const {
-    const std::size_t n = domain.size();
-    auto last = [&](std::size_t k) { return n <= k ? domain : domain.substr(n - k); };
     // 0 only for the empty domain, whose answer, false, an empty slot holds too.
-    const std::uint64_t key = packEnding(last(kLongestEnding));
+    const std::uint64_t key = packEnding(lastBytes(domain, kLongestEnding));
     const std::size_t slot = slotOf(key, 64 - 8);
     if (m_cacheKeys[slot] == key)
         return m_cacheAnswers[slot];
-    const bool listed =
-        m_two.contains(last(3)) || m_three.contains(last(4)) || m_four.contains(last(5));
+    const bool listed = m_two.contains(lastBytes(domain, 3)) ||
+                        m_three.contains(lastBytes(domain, 4)) ||
+                        m_four.contains(lastBytes(domain, 5));
     m_cacheKeys[slot] = key;
     m_cacheAnswers[slot] = listed;
     return listed;
@@ -294,12 +298,13 @@ CorrectedView Corrector::correct(std::string_view line) {
 
 std::string_view Corrector::displayed(const CorrectedView& r) {
     // Where the two parts still stand around their "@" in the buffer, the
-    // displayed form is already there.
+    // displayed form is already there: the local part ends at the first "@"
+    // at the latest and the domain starts after it, so one byte between them
+    // is that "@".
     const char* b = m_buffer.data();
     const char* e = b + m_buffer.size();
     if (!r.LocalPart.empty() && r.LocalPart.data() >= b && r.Domain.data() <= e &&
-        r.LocalPart.data() + r.LocalPart.size() + 1 == r.Domain.data() &&
-        r.Domain.data()[-1] == '@')
+        r.LocalPart.data() + r.LocalPart.size() + 1 == r.Domain.data())
         return std::string_view(r.LocalPart.data(), r.LocalPart.size() + 1 + r.Domain.size());
     m_displayed.assign(r.LocalPart);
     m_displayed.push_back('@');

@@ -51,7 +51,7 @@ struct FoldTables {
         };
         for (unsigned b = 0; b < 256; ++b) {
             if (b < 0x80) {
-                single[b] = (b >= 'A' && b <= 'Z') ? b + 0x20 : b;
+                single[b] = static_cast<unsigned char>(LowerAsciiByte(static_cast<unsigned char>(b)));
             } else {
                 char c = static_cast<char>(b);
                 single[b] = IsLeadByte(static_cast<unsigned char>(b))
@@ -100,7 +100,7 @@ void DomainKey(std::string_view text, std::string& key) {
     for (std::size_t k = 0; k < n; ++k) {
         const unsigned char b = d[k];
         high |= b;
-        out[k] = static_cast<char>(b | (static_cast<unsigned char>(b - 'A') < 26u ? 0x20 : 0));
+        out[k] = LowerAsciiByte(b);
     }
     if (high < 0x80)
         return;

@@ -13,7 +13,7 @@ FilterEntry FormFilterEntry(std::string_view line) {
     if (at == std::string_view::npos)
         return {{}, line.substr(0, std::min(line.size(), kMaxFilterDomain))};
     std::string_view domain = line.substr(at + 1);
-    return {line.substr(0, at), domain.substr(0, std::min(domain.size(), kMaxFilterDomain))};
+    return {line.substr(0, at), domain.substr(0, std::min(domain.size(), kMaxFilterDomain)), true};
 }
 
 std::vector<std::string> DomainListLines(std::string_view text) {

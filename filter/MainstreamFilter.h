@@ -22,6 +22,7 @@ inline constexpr std::size_t kMaxDomainListLine = 4096;
 struct FilterEntry {
     std::string_view localPart;
     std::string_view domain;
+    bool hasAt = false; ///< then the entry is the line's first bytes
 };
 [[nodiscard]] FilterEntry FormFilterEntry(std::string_view line);
 
@@ -70,8 +71,7 @@ inline void AppendFilteredLine(std::string_view line, const DomainList& domains,
                                std::string& entry, std::string& scratch, ResultViews& views) {
     FilterEntry e = FormFilterEntry(line);
     std::string_view shown;
-    if (e.domain.data() > line.data() && e.domain.data() + e.domain.size() <= line.data() + line.size()) {
-        // The line has its "@": the entry is the line up to the domain's end.
+    if (e.hasAt) {
         shown = line.substr(0, e.localPart.size() + 1 + e.domain.size());
     } else {
         entry.assign(e.localPart);

@@ -121,6 +121,11 @@ bool AtomicFileWriter::fail(std::string* error, std::string message) {
     return false;
 }
 
+bool AtomicFileWriter::failWrite(std::string* error, int err) {
+    std::string message = "Cannot write file " + m_target;
+    return fail(error, err != 0 ? withReason(std::move(message), err) : std::move(message));
+}
+
 bool AtomicFileWriter::open(const std::string& path, std::string* error) {
     discard();
     m_target = path;
@@ -194,9 +199,7 @@ bool AtomicFileWriter::writeAll(std::string_view bytes, std::string* error) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int err = errno;
-            m_buffer.clear();
-            return fail(error, withReason("Cannot write file " + m_target, err));
+            return failWrite(error, errno);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -212,7 +215,7 @@ bool AtomicFileWriter::flush(std::string* error) {
 
 bool AtomicFileWriter::write(std::string_view bytes, std::string* error) {
     if (m_fd < 0)
-        return fail(error, "Cannot write file " + m_target);
+        return failWrite(error, 0);
     if (m_buffer.size() + bytes.size() > kWriteBuffer) {
         if (!flush(error))
             return false;
@@ -234,28 +237,28 @@ bool AtomicFileWriter::writeLine(std::string_view bytes, std::string* error) {
 
 bool AtomicFileWriter::commit(std::string* error) {
     if (m_fd < 0)
-        return fail(error, "Cannot write file " + m_target);
+        return failWrite(error, 0);
     if (!flush(error))
         return false;
     if (m_direct) {
         if (m_ownsFd && ::close(m_fd) != 0) {
-            int err = errno;
+            const int err = errno;
             m_fd = -1;
-            return fail(error, withReason("Cannot write file " + m_target, err));
+            return failWrite(error, err);
         }
         m_fd = -1;
         m_ownsFd = false;
         return true;
     }
-    if (::fsync(m_fd) != 0 && errno != EINVAL) {
-        return fail(error, withReason("Cannot write file " + m_target, errno));
-    }
-    int rc = ::close(m_fd);
+    if (::fsync(m_fd) != 0 && errno != EINVAL)
+        return failWrite(error, errno);
+    const int rc = ::close(m_fd);
+    const int closeErr = errno;
     m_fd = -1;
     if (rc != 0)
-        return fail(error, withReason("Cannot write file " + m_target, errno));
+        return failWrite(error, closeErr);
     if (::rename(m_temp.c_str(), m_final.c_str()) != 0)
-        return fail(error, withReason("Cannot write file " + m_target, errno));
+        return failWrite(error, errno);
     m_temp.clear();
     return true;
 }

@@ -89,6 +89,8 @@ private:
     bool flush(std::string* error);
     bool writeAll(std::string_view bytes, std::string* error);
     bool fail(std::string* error, std::string message);
+    /// "Cannot write file PATH", with the reason for err when it is not 0.
+    bool failWrite(std::string* error, int err);
 
     int m_fd = -1;
     bool m_direct = false;

@@ -54,11 +54,8 @@ std::string_view TextTrimView(std::string_view s) {
 }
 
 void TextLowerInPlace(std::string& s) {
-    // Branch-free so that the compiler can vectorise it.
-    for (char& c : s) {
-        auto b = static_cast<unsigned char>(c);
-        c = static_cast<char>(b | (static_cast<unsigned char>(b - 'A') < 26u ? 0x20 : 0));
-    }
+    for (char& c : s)
+        c = LowerAsciiByte(static_cast<unsigned char>(c));
 }
 
 std::string TextLower(std::string_view s) {

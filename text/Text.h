@@ -13,6 +13,12 @@ namespace quorvel {
 /// True for a CP936 lead byte: it and the byte after it form one character.
 [[nodiscard]] constexpr bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
+/// The byte with 'A'-'Z' raised to 'a'-'z'. Branch-free, so that loops over
+/// it vectorise.
+[[nodiscard]] constexpr char LowerAsciiByte(unsigned char b) {
+    return static_cast<char>(b | (static_cast<unsigned char>(b - 'A') < 26u ? 0x20 : 0));
+}
+
 /// Number of bytes of s.
 [[nodiscard]] inline std::size_t TextLength(std::string_view s) { return s.size(); }
 

@@ -34,10 +34,7 @@ TEST(CorrectAndSeparate, SeparatesInLineOrderAndShowsCounts) {
         views.meets = {"stale"};
         views.panels = {{0, "总数："}, {1, "7"}, {3, "9"}, {5, "9"}, {6, "共导入电邮：7"}};
         CorrectAndSeparate(c.lines, kDefaults, views);
-        EXPECT_EQ(views.meets, c.meets) << c.name;
-        EXPECT_EQ(views.fails, c.fails) << c.name;
-        EXPECT_EQ(views.panels[3], std::to_string(c.meets.size())) << c.name;
-        EXPECT_EQ(views.panels[5], std::to_string(c.fails.size())) << c.name;
+        ExpectShown(views, c.meets, c.fails, c.name);
         // Other panels keep what the import wrote.
         EXPECT_EQ(views.panels[0], "总数：");
         EXPECT_EQ(views.panels[1], "7");

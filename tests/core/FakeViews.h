@@ -1,6 +1,8 @@
 #pragma once
 // Result views and status panels as plain lists, to run the commands on.
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +26,16 @@ struct FakeViews final : quorvel::ResultViews {
     }
     void setPanelText(int panel, std::string_view text) override { panels[panel] = text; }
 };
+
+/// What a command shows: the two views in order, and their counts in
+/// panels 3 and 5.
+inline void ExpectShown(FakeViews& views, const std::vector<std::string>& meets,
+                        const std::vector<std::string>& fails, const char* name) {
+    EXPECT_EQ(views.meets, meets) << name;
+    EXPECT_EQ(views.fails, fails) << name;
+    EXPECT_EQ(views.panels[3], std::to_string(meets.size())) << name;
+    EXPECT_EQ(views.panels[5], std::to_string(fails.size())) << name;
+}
 
 inline quorvel::ByteList MakeList(std::initializer_list<std::string_view> lines) {
     quorvel::ByteList list;

@@ -128,10 +128,7 @@ TEST(FilterMainstream, SortsTheUnrepairedLines) {
         FakeViews views;
         views.panels = {{1, "3"}, {6, "共导入电邮：3"}};
         FilterMainstream(c.lines, DomainList(c.memo), views);
-        EXPECT_EQ(views.meets, c.meets) << c.name;
-        EXPECT_EQ(views.fails, c.fails) << c.name;
-        EXPECT_EQ(views.panels[3], std::to_string(c.meets.size())) << c.name;
-        EXPECT_EQ(views.panels[5], std::to_string(c.fails.size())) << c.name;
+        ExpectShown(views, c.meets, c.fails, c.name);
         EXPECT_EQ(views.panels[1], "3");
         EXPECT_EQ(views.panels[6], "共导入电邮：3");
     }
