@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "ByteBuffer.h"
 #include "CorrectAndSeparate.h"
 #include "Defaults.h"
 #include "DefaultDomains.h"
@@ -50,34 +51,12 @@ struct Options {
     std::string input, meets, fails;
 };
 
-// A block of whole input lines and the output bytes of each view.
+// A block of whole input lines and the output bytes of each list.
 struct Batch {
-    std::string block;
-    std::uint64_t lines = 0;
-    std::string out[2];
-    std::uint64_t count[2] = {0, 0};
+    ByteBuffer block;
+    LineOutputs out;
     bool done = false;
     std::exception_ptr error;
-};
-
-// Collects a batch's entries as the bytes of the output files.
-class BufferViews final : public ResultViews {
-public:
-    explicit BufferViews(Batch& batch) : m_batch(batch) {}
-    void clearBoth() override {}
-    void append(ResultView view, std::string_view entry) override {
-        const int v = view == ResultView::Meets ? 0 : 1;
-        m_batch.out[v].append(entry);
-        m_batch.out[v].push_back('\n');
-        ++m_batch.count[v];
-    }
-    std::uint64_t itemCount(ResultView view) const override {
-        return m_batch.count[view == ResultView::Meets ? 0 : 1];
-    }
-    void setPanelText(int, std::string_view) override {}
-
-private:
-    Batch& m_batch;
 };
 
 // The per-line work of either command, shared by all threads.
@@ -86,20 +65,13 @@ public:
     explicit Worker(const Options& o, const DomainList* domains)
         : m_options(o), m_domains(domains) {}
     void process(Batch& batch) const {
-        BufferViews views(batch);
-        batch.out[0].reserve(batch.block.size() + batch.block.size() / 8);
-        std::string entry, scratch;
+        // Entries are at most a byte longer than their lines.
+        batch.out.list[0].reserve(batch.block.size() + batch.block.size() / 8);
         if (m_domains) {
-            SplitLines(batch.block, [&](std::string_view line) {
-                ++batch.lines;
-                AppendFilteredLine(line, *m_domains, entry, scratch, views);
-            });
+            FilterText(batch.block, *m_domains, batch.out);
         } else {
             Corrector corrector(SuffixLists{m_options.two, m_options.three, m_options.four});
-            SplitLines(batch.block, [&](std::string_view line) {
-                ++batch.lines;
-                AppendCorrectedLine(line, corrector, views);
-            });
+            CorrectText(batch.block, corrector, batch.out);
         }
         batch.block.clear(); // keeps its room for the batch's next use
     }
@@ -182,10 +154,7 @@ private:
 
     void recycle(std::unique_ptr<Batch> batch) {
         batch->block.clear();
-        batch->out[0].clear();
-        batch->out[1].clear();
-        batch->lines = 0;
-        batch->count[0] = batch->count[1] = 0;
+        batch->out.clear();
         batch->done = false;
         batch->error = nullptr;
         m_free.push_back(std::move(batch));
@@ -413,54 +382,56 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
     std::uint64_t total = 0, counts[2] = {0, 0};
     bool writeFailed = false;
     auto emit = [&](Batch& b) {
-        total += b.lines;
+        total += b.out.lines;
         for (int v = 0; v < 2 && !writeFailed; ++v) {
-            if (!outputs[v]->write(b.out[v], &error))
+            if (!outputs[v]->write(b.out.list[v].view(), &error))
                 writeFailed = true;
-            counts[v] += b.count[v];
+            counts[v] += b.out.count[v];
         }
     };
     {
         // Blocks are cut after their last complete line, so that each splits
-        // on its own into exactly the lines of the whole input.
+        // on its own into exactly the lines of the whole input. The input is
+        // read straight into the block; only the unfinished line after the
+        // cut is copied, into the next block.
         Pipeline pipeline(worker, threads);
-        std::string pending;
-        std::size_t lastCut = 0; // end of the last complete line in pending
-        std::string chunk(kBatchBytes, '\0');
+        auto batch = pipeline.take();
+        std::size_t lastCut = 0; // end of the last complete line in the block
         bool ended = false;
         // After a failed write nothing more can reach the outputs: stop reading.
         while (!ended && !writeFailed) {
-            std::int64_t n = input.read(chunk.data(), chunk.size(), &error);
+            ByteBuffer& block = batch->block;
+            const std::size_t before = block.size();
+            // A line longer than a block makes the block grow until it ends.
+            const std::size_t room = before < kBatchBytes ? kBatchBytes - before : before;
+            char* to = block.tail(room);
+            const std::int64_t n = input.read(to, room, &error);
             if (n < 0)
                 return fileError(err, error);
-            std::string_view data(chunk.data(), static_cast<std::size_t>(n));
-            if (n == 0) {
+            std::size_t got = static_cast<std::size_t>(n);
+            if (got == 0) {
                 ended = true;
-            } else if (const void* zero = std::memchr(data.data(), '\0', data.size())) {
+            } else if (const void* zero = std::memchr(to, '\0', got)) {
                 // The first zero byte ends the text.
-                data = data.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) -
-                                                                data.data()));
+                got = static_cast<std::size_t>(static_cast<const char*>(zero) - to);
                 ended = true;
             }
+            block.commit(got);
             // Only the new bytes, and the one before them (a CR that may now
             // be followed), can hold a later cut: scanning them alone keeps a
             // line of any length linear.
-            const std::size_t scanFrom = pending.empty() ? 0 : pending.size() - 1;
-            pending.append(data);
-            if (std::size_t c = CompleteLinesEnd(std::string_view(pending).substr(scanFrom)))
+            const std::size_t scanFrom = before == 0 ? 0 : before - 1;
+            if (std::size_t c = CompleteLinesEnd(block.view().substr(scanFrom)))
                 lastCut = scanFrom + c;
-            const std::size_t cut = ended ? pending.size() : lastCut;
-            if (cut == 0 || (!ended && pending.size() < kBatchBytes))
+            const std::size_t cut = ended ? block.size() : lastCut;
+            if (cut == 0 || (!ended && block.size() < kBatchBytes))
                 continue;
-            auto batch = pipeline.take();
-            if (cut == pending.size()) {
-                batch->block.swap(pending);
-            } else {
-                batch->block.assign(pending, 0, cut);
-                pending.erase(0, cut);
-            }
+            auto next = pipeline.take();
+            next->block.append(block.view().substr(cut));
+            block.truncate(cut);
             lastCut = 0;
             pipeline.submit(std::move(batch), emit);
+            batch = std::move(next);
         }
         pipeline.finish(emit);
     }

@@ -11,6 +11,9 @@
 namespace quorvel {
 namespace {
 
+// The longest ending that a suffix list is searched for.
+constexpr std::size_t kLongestEnding = 5;
+
 constexpr bool isEdge(char c) { return c == '.' || c == '-' || c == '_'; }
 
 bool listed(std::string_view ending, std::string_view list) {
@@ -36,23 +39,6 @@ void lowerInto(std::string_view src, char* dst) {
 // The last k bytes of the domain, or the whole domain where it is shorter.
 std::string_view lastBytes(std::string_view domain, std::size_t k) {
     return domain.size() <= k ? domain : domain.substr(domain.size() - k);
-}
-
-// Applies cuts at endings found at positions (npos: not found): an ending at
-// the domain's first byte, or one that no longer fits, is passed over.
-// Returns whether any cut was made.
-template <std::size_t N>
-bool cutAtEndings(const std::array<std::size_t, N>& positions,
-                  const std::array<std::string_view, N>& endings, std::size_t& length) {
-    bool used = false;
-    for (std::size_t k = 0; k < N; ++k) {
-        const std::size_t end = positions[k] + endings[k].size();
-        if (positions[k] != std::string_view::npos && positions[k] > 0 && end <= length) {
-            length = end;
-            used = true;
-        }
-    }
-    return used;
 }
 
 // What one scan of a normalised line tells: where its first "@" is, whether
@@ -120,33 +106,172 @@ Shape shapeOf(std::string_view s) {
 #endif
 }
 
+// Where '@', '.', '-' and '_' stand in a text, one bit per byte, for texts
+// of up to 64 bytes. mayHold() is false only when a pattern of these bytes
+// cannot occur in the text; longer texts always may hold it.
+class PunctuationMarks {
+public:
+    explicit PunctuationMarks(std::string_view s) : m_known(s.size() <= 64) {
+        if (!m_known)
+            return;
+#if defined(__SSE2__)
+        alignas(16) char copy[64] = {};
+        std::memcpy(copy, s.data(), s.size());
+        const __m128i at = _mm_set1_epi8('@'), dot = _mm_set1_epi8('.'),
+                      dash = _mm_set1_epi8('-'), low = _mm_set1_epi8('_');
+        auto bits = [](__m128i hits) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
+        };
+        for (std::size_t i = 0; i < s.size(); i += 16) {
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(copy + i));
+            m_at |= bits(_mm_cmpeq_epi8(v, at)) << i;
+            m_dot |= bits(_mm_cmpeq_epi8(v, dot)) << i;
+            m_dash |= bits(_mm_cmpeq_epi8(v, dash)) << i;
+            m_low |= bits(_mm_cmpeq_epi8(v, low)) << i;
+        }
+#else
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            m_at |= static_cast<std::uint64_t>(c == '@') << i;
+            m_dot |= static_cast<std::uint64_t>(c == '.') << i;
+            m_dash |= static_cast<std::uint64_t>(c == '-') << i;
+            m_low |= static_cast<std::uint64_t>(c == '_') << i;
+        }
+#endif
+    }
+    [[nodiscard]] bool known() const { return m_known; }
+    [[nodiscard]] bool mayHold(std::string_view pattern) const {
+        if (!m_known)
+            return true;
+        std::uint64_t starts = ~std::uint64_t{0};
+        for (std::size_t k = 0; k < pattern.size() && starts != 0; ++k)
+            starts &= of(pattern[k]) >> k;
+        return starts != 0;
+    }
+    /// The first "@" and whether two equal edge characters touch; known() only.
+    [[nodiscard]] std::size_t firstAt() const {
+        return m_at == 0 ? std::string_view::npos : static_cast<std::size_t>(__builtin_ctzll(m_at));
+    }
+    [[nodiscard]] bool doubledEdge() const { return doubledEdges() != 0; }
+    /// Where the first run of n bytes c starts within [from, to), or npos.
+    [[nodiscard]] std::size_t findRun(char c, std::size_t n, std::size_t from, std::size_t to) const {
+        if (to < from + n)
+            return std::string_view::npos;
+        std::uint64_t starts = of(c);
+        for (std::size_t k = 1; k < n; ++k)
+            starts &= of(c) >> k;
+        return first(starts & within(from, to - n + 1));
+    }
+    /// Where the first doubled edge character within [from, to) starts, or npos.
+    [[nodiscard]] std::size_t findDoubledEdge(std::size_t from, std::size_t to) const {
+        return to < from + 2 ? std::string_view::npos : first(doubledEdges() & within(from, to - 1));
+    }
+
+private:
+    [[nodiscard]] std::uint64_t doubledEdges() const {
+        return (m_dot & (m_dot >> 1)) | (m_dash & (m_dash >> 1)) | (m_low & (m_low >> 1));
+    }
+    static std::uint64_t within(std::size_t from, std::size_t to) { // bits [from, to), to <= 64
+        const std::uint64_t below = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+        return from >= 64 ? 0 : below & ~((std::uint64_t{1} << from) - 1);
+    }
+    static std::size_t first(std::uint64_t bits) {
+        return bits == 0 ? std::string_view::npos : static_cast<std::size_t>(__builtin_ctzll(bits));
+    }
+    [[nodiscard]] std::uint64_t of(char c) const {
+        switch (c) {
+        case '@': return m_at;
+        case '.': return m_dot;
+        case '-': return m_dash;
+        case '_': return m_low;
+        default: return ~std::uint64_t{0};
+        }
+    }
+    bool m_known;
+    std::uint64_t m_at = 0, m_dot = 0, m_dash = 0, m_low = 0;
+};
+
+// The endings of both tables, second-level first, each packed as a number
+// to be compared with eight bytes of a domain at once: its bytes,
+// little-endian, and a mask of its length.
+struct PackedEnding {
+    std::uint64_t bytes = 0;
+    std::uint64_t mask = 0;
+    std::size_t size = 0;
+};
+constexpr std::size_t kSecondCount = tables::SecondLevelEndings.size();
+constexpr std::size_t kEndingCount = kSecondCount + tables::TopLevelEndings.size();
+static_assert(kEndingCount <= 32);
+
+constexpr std::array<PackedEnding, kEndingCount> kEndings = [] {
+    std::array<PackedEnding, kEndingCount> packed{};
+    for (std::size_t k = 0; k < kEndingCount; ++k) {
+        const std::string_view e = k < kSecondCount ? tables::SecondLevelEndings[k]
+                                                    : tables::TopLevelEndings[k - kSecondCount];
+        for (std::size_t i = 0; i < e.size() && i < 8; ++i) {
+            packed[k].bytes |= static_cast<std::uint64_t>(static_cast<unsigned char>(e[i])) << (8 * i);
+            packed[k].mask |= std::uint64_t{0xFF} << (8 * i);
+        }
+        packed[k].size = e.size();
+    }
+    return packed;
+}();
+static_assert(std::all_of(kEndings.begin(), kEndings.end(), [](const PackedEnding& e) {
+    return e.size >= 2 && e.size <= 8 && (e.bytes & 0xFF) == '.';
+}));
+
+// For each byte, the endings whose byte after the '.' it is: the few worth
+// comparing at a '.'.
+constexpr std::array<std::uint32_t, 256> kEndingsByNext = [] {
+    std::array<std::uint32_t, 256> by{};
+    for (std::size_t k = 0; k < kEndingCount; ++k)
+        by[(kEndings[k].bytes >> 8) & 0xFF] |= std::uint32_t{1} << k;
+    return by;
+}();
+
 // Cuts junk after a known second-level ending, or else after top-level
 // endings, each searched in the domain as the previous cut left it, and
 // passed over when it stands at the domain's first byte. A cut only
 // shortens the domain, so an ending is found in the cut domain exactly when
 // its leftmost occurrence in the whole one still fits: one scan finds them all.
 std::string_view repairEnding(std::string_view domain) {
-    constexpr std::size_t none = std::string_view::npos;
-    std::array<std::size_t, tables::SecondLevelEndings.size()> second;
-    std::array<std::size_t, tables::TopLevelEndings.size()> top;
-    second.fill(none);
-    top.fill(none);
     const char* d = domain.data();
     const std::size_t n = domain.size();
+    std::uint32_t found = 0; // endings seen so far
+    std::array<std::size_t, kEndingCount> at;
     for (const void* hit = std::memchr(d, '.', n); hit;) {
         const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - d);
-        const std::string_view rest = domain.substr(p);
-        for (std::size_t k = 0; k < second.size(); ++k)
-            if (second[k] == none && rest.starts_with(tables::SecondLevelEndings[k]))
-                second[k] = p;
-        for (std::size_t k = 0; k < top.size(); ++k)
-            if (top[k] == none && rest.starts_with(tables::TopLevelEndings[k]))
-                top[k] = p;
-        hit = p + 1 < n ? std::memchr(d + p + 1, '.', n - p - 1) : nullptr;
+        const std::size_t rest = n - p;
+        if (rest < 2)
+            break;
+        std::uint64_t word = 0;
+        std::memcpy(&word, d + p, std::min<std::size_t>(rest, 8));
+        for (std::uint32_t c = kEndingsByNext[static_cast<unsigned char>(d[p + 1])] & ~found; c != 0;
+             c &= c - 1) {
+            const auto k = static_cast<std::size_t>(__builtin_ctz(c));
+            if (kEndings[k].size <= rest && ((word ^ kEndings[k].bytes) & kEndings[k].mask) == 0) {
+                found |= std::uint32_t{1} << k;
+                at[k] = p;
+            }
+        }
+        hit = std::memchr(d + p + 1, '.', n - p - 1);
     }
+    // The cuts, in table order.
     std::size_t length = n;
-    if (!cutAtEndings(second, tables::SecondLevelEndings, length))
-        cutAtEndings(top, tables::TopLevelEndings, length);
+    auto cut = [&](std::uint32_t which) {
+        bool used = false;
+        for (std::uint32_t c = found & which; c != 0; c &= c - 1) {
+            const auto k = static_cast<std::size_t>(__builtin_ctz(c));
+            if (at[k] > 0 && at[k] + kEndings[k].size <= length) {
+                length = at[k] + kEndings[k].size;
+                used = true;
+            }
+        }
+        return used;
+    };
+    constexpr std::uint32_t second = (std::uint32_t{1} << kSecondCount) - 1;
+    if (!cut(second))
+        cut(~second);
     return domain.substr(0, length);
 }
 
@@ -161,7 +286,6 @@ bool HasListedSuffix(std::string_view domain, std::string_view two, std::string_
 namespace detail {
 namespace {
 
-constexpr std::size_t kLongestEnding = 5;
 constexpr std::size_t kLongestIndexedList = 1024;
 
 std::uint64_t packEnding(std::string_view s) {
@@ -224,6 +348,10 @@ bool SuffixIndex::hasListedSuffix(std::string_view domain) const {
     const std::size_t slot = slotOf(key, 64 - 8);
     if (m_cacheKeys[slot] == key)
         return m_cacheAnswers[slot];
+    return lookup(domain, key, slot);
+}
+
+bool SuffixIndex::lookup(std::string_view domain, std::uint64_t key, std::size_t slot) const {
     const bool listed = m_two.contains(lastBytes(domain, 3)) ||
                         m_three.contains(lastBytes(domain, 4)) ||
                         m_four.contains(lastBytes(domain, 5));
@@ -245,9 +373,23 @@ CorrectedView Corrector::correct(std::string_view line) {
 
     // 2. Repair the "@", one pass per entry in order.
     if (shape.atNextToPunctuation) {
-        for (std::string_view entry : tables::AtRepairs)
+        // Most passes find nothing: marks of where the four bytes stand let
+        // a pass be skipped without a search, as long as they are current.
+        PunctuationMarks marks(m_buffer);
+        for (std::string_view entry : tables::AtRepairs) {
+            if (!marks.mayHold(entry))
+                continue;
+            const std::size_t before = m_buffer.size();
             detail::ReplacePunctuationWithAt(m_buffer, entry);
-        shape = shapeOfScalar(m_buffer);
+            if (m_buffer.size() != before) // every replacement shortens
+                marks = PunctuationMarks(m_buffer);
+        }
+        if (marks.known()) {
+            shape.firstAt = marks.firstAt();
+            shape.doubledEdge = marks.doubledEdge();
+        } else {
+            shape = shapeOfScalar(m_buffer);
+        }
     }
 
     // 3. Split at the first "@".
@@ -260,7 +402,28 @@ CorrectedView Corrector::correct(std::string_view line) {
         domain = cap(s.substr(shape.firstAt + 1), tables::MaxDomain);
     }
 
-    if (shape.doubledEdge) {
+    if (shape.doubledEdge && s.size() <= 64) {
+        // Steps 4 and 5 as below, searched in marks of the bytes.
+        const PunctuationMarks marks(s);
+        const auto offset = [&](std::string_view part) {
+            return static_cast<std::size_t>(part.data() - s.data());
+        };
+        std::size_t from = offset(local), to = from + local.size();
+        if (marks.findDoubledEdge(from, to) != std::string_view::npos) {
+            for (std::string_view token : tables::LocalRuns) {
+                const std::size_t q = marks.findRun(token[0], token.size(), from, to);
+                if (q != std::string_view::npos) {
+                    from = q + token.size();
+                    to = std::min(to, from + tables::MaxKeptLocalPart);
+                }
+            }
+            local = s.substr(from, to - from);
+        }
+        from = offset(domain);
+        if (std::size_t q = marks.findDoubledEdge(from, from + domain.size());
+            q != std::string_view::npos)
+            domain = domain.substr(0, q - from);
+    } else if (shape.doubledEdge) {
         // 4. Runs in the local part: each token once, cutting through its
         // first occurrence and keeping at most 255 bytes after it.
         if (firstDoubledEdge(local) != std::string_view::npos) {
@@ -310,6 +473,84 @@ std::string_view Corrector::displayed(const CorrectedView& r) {
     m_displayed.push_back('@');
     m_displayed.append(r.Domain);
     return m_displayed;
+}
+
+std::string_view Corrector::correctInto(std::string_view line, char* out, bool& meets) {
+#if defined(__SSE2__)
+    // The common line, in one pass over at most 64 bytes: copied lowered to
+    // out while its "@" and edge characters are marked. When no "@" touches
+    // "@", ".", "-" or "_" and no edge character is doubled, no "@" repair
+    // and no run rule can change it: it splits at its first "@", loses edge
+    // characters at its two ends and may lose junk after its ending, and
+    // what is left still stands in one piece in out.
+    const std::string_view s = TextTrimView(line);
+    const std::size_t n = s.size();
+    if (n <= 64) {
+        const __m128i at = _mm_set1_epi8('@'), dot = _mm_set1_epi8('.'),
+                      dash = _mm_set1_epi8('-'), low = _mm_set1_epi8('_');
+        // 'A'-'Z' moved to the bottom of the signed range: one compare finds them.
+        const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+        const __m128i below = _mm_set1_epi8(static_cast<char>(-128 + 26));
+        const __m128i bit = _mm_set1_epi8(0x20);
+        auto bits = [](__m128i hits) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
+        };
+        std::uint64_t ats = 0, dots = 0, dashes = 0, lows = 0;
+        for (std::size_t i = 0; i < n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+            const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(v, shift), below);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_or_si128(v, _mm_and_si128(upper, bit)));
+            ats |= bits(_mm_cmpeq_epi8(v, at)) << i;
+            dots |= bits(_mm_cmpeq_epi8(v, dot)) << i;
+            dashes |= bits(_mm_cmpeq_epi8(v, dash)) << i;
+            lows |= bits(_mm_cmpeq_epi8(v, low)) << i;
+        }
+        const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        ats &= valid;
+        const std::uint64_t specials = (ats | dots | dashes | lows) & valid;
+        const std::uint64_t doubled = (dots & (dots >> 1)) | (dashes & (dashes >> 1)) |
+                                      (lows & (lows >> 1));
+        if ((ats & ((specials << 1) | (specials >> 1))) == 0 && (doubled & valid) == 0) {
+            std::size_t localFrom = 0, localTo = 0, domainFrom = 0, domainTo = n;
+            if (ats == 0) {
+                // No "@": the whole line is the domain, shown after an "@".
+                std::memmove(out + 1, out, n);
+                out[0] = '@';
+                domainFrom = 1;
+                domainTo = n + 1;
+            } else {
+                localTo = static_cast<std::size_t>(__builtin_ctzll(ats));
+                domainFrom = localTo + 1;
+            }
+            while (domainTo > domainFrom && isEdge(out[domainTo - 1]))
+                --domainTo;
+            std::string_view domain(out + domainFrom, domainTo - domainFrom);
+            bool listed = false;
+            if (domain.size() >= kLongestEnding) {
+                std::uint64_t last5 = 0;
+                std::memcpy(&last5, out + domainTo - kLongestEnding, kLongestEnding);
+                listed = m_suffixes.hasListedSuffix(domain, last5);
+            } else {
+                listed = m_suffixes.hasListedSuffix(domain);
+            }
+            if (!listed) {
+                domain = repairEnding(domain);
+                listed = m_suffixes.hasListedSuffix(domain);
+            }
+            while (localFrom < localTo && isEdge(out[localFrom]))
+                ++localFrom;
+            meets = listed && localTo - localFrom <= tables::MaxMeetingLocalPart &&
+                    domain.size() <= tables::MaxMeetingDomain;
+            return std::string_view(out + localFrom, domainFrom + domain.size() - localFrom);
+        }
+    }
+#endif
+    const CorrectedView r = correct(line);
+    const std::string_view shown = displayed(r);
+    std::memcpy(out, shown.data(), shown.size());
+    meets = r.Meets;
+    return std::string_view(out, shown.size());
 }
 
 CorrectedAddress CorrectAddress(std::string_view line, std::string_view two,

@@ -67,8 +67,19 @@ class SuffixIndex {
 public:
     explicit SuffixIndex(SuffixLists lists);
     [[nodiscard]] bool hasListedSuffix(std::string_view domain) const;
+    /// The same for a domain of five bytes or more whose last five bytes,
+    /// read as a little-endian number, are last5.
+    [[nodiscard]] bool hasListedSuffix(std::string_view domain, std::uint64_t last5) const {
+        const std::uint64_t key = last5 | (std::uint64_t{5} << 40);
+        const auto slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 56);
+        if (m_cacheKeys[slot] == key)
+            return m_cacheAnswers[slot];
+        return lookup(domain, key, slot);
+    }
 
 private:
+    [[nodiscard]] bool lookup(std::string_view domain, std::uint64_t key, std::size_t slot) const;
+
     struct List {
         std::string_view text;
         std::vector<std::uint64_t> slots; // open addressing, 0 = free; empty if the text is too long
@@ -91,6 +102,12 @@ public:
     [[nodiscard]] CorrectedView correct(std::string_view line);
     /// The displayed form of the last result: local part "@" domain.
     [[nodiscard]] std::string_view displayed(const CorrectedView& result);
+    /// The displayed form of line's result, made in out in one step: returns
+    /// it (it lies within out, not always at its start) and sets meets. The
+    /// same bytes as displayed(correct(line)). line must be followed by 16
+    /// readable bytes (a ByteBuffer's slack does), and out must have room
+    /// for line.size() + 32 bytes.
+    [[nodiscard]] std::string_view correctInto(std::string_view line, char* out, bool& meets);
 
 private:
     detail::SuffixIndex m_suffixes;

@@ -1,5 +1,9 @@
 #include "CorrectAndSeparate.h"
 
+#include <cstring>
+
+#include "LineSplitter.h"
+
 namespace quorvel {
 
 void AppendCorrected(const ByteList& lines, Corrector& corrector, ResultViews& views) {
@@ -16,6 +20,32 @@ void CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& v
     AppendCorrected(lines, corrector, views);
     ShowCount(views, panel::MeetsCount, views.itemCount(ResultView::Meets));
     ShowCount(views, panel::FailsCount, views.itemCount(ResultView::Fails));
+}
+
+bool CorrectText(const ByteBuffer& text, Corrector& corrector, LineOutputs& outputs) {
+    ByteBuffer& meets = outputs.list[0];
+    ByteBuffer& fails = outputs.list[1];
+    return SplitLines(text.view(), [&](std::string_view line) {
+        ++outputs.lines;
+        // Written where an entry that meets the conditions goes, the common
+        // case, and moved when it does not.
+        char* out = meets.tail(line.size() + 32);
+        bool met = false;
+        const std::string_view shown = corrector.correctInto(line, out, met);
+        if (met) {
+            if (shown.data() != out)
+                std::memmove(out, shown.data(), shown.size());
+            out[shown.size()] = '\n';
+            meets.commit(shown.size() + 1);
+            ++outputs.count[0];
+        } else {
+            char* to = fails.tail(shown.size() + 1);
+            std::memcpy(to, shown.data(), shown.size());
+            to[shown.size()] = '\n';
+            fails.commit(shown.size() + 1);
+            ++outputs.count[1];
+        }
+    });
 }
 
 } // namespace quorvel

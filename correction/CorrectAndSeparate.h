@@ -3,6 +3,7 @@
 // displayed form (local part "@" domain) goes to the view of addresses that
 // meet the conditions or to the other one.
 
+#include "ByteBuffer.h"
 #include "ByteList.h"
 #include "CorrectAddress.h"
 #include "ResultViews.h"
@@ -22,5 +23,10 @@ inline void AppendCorrectedLine(std::string_view line, Corrector& corrector, Res
     CorrectedView r = corrector.correct(line);
     views.append(r.Meets ? ResultView::Meets : ResultView::Fails, corrector.displayed(r));
 }
+
+/// The command over a whole text, for the batch tool: splits it into lines
+/// as SplitLines does and adds every line's entry to outputs, in order.
+/// Returns false when a zero byte ended the text.
+bool CorrectText(const ByteBuffer& text, Corrector& corrector, LineOutputs& outputs);
 
 } // namespace quorvel

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "DomainKey.h"
+#include "LineSplitter.h"
 #include "Text.h"
 
 namespace quorvel {
@@ -79,18 +83,87 @@ void DomainList::buildTable() {
 }
 
 bool DomainList::contains(std::string_view domain, std::string& scratch) const {
+    DomainKey(domain, scratch);
+    return containsKey(scratch);
+}
+
+bool DomainList::containsKey(std::string_view key) const {
     if (m_keys.empty())
         return false;
-    DomainKey(domain, scratch);
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t slot = static_cast<std::size_t>(hashKey(scratch) >> m_shift);;
+    for (std::size_t slot = static_cast<std::size_t>(hashKey(key) >> m_shift);;
          slot = (slot + 1) & mask) {
         const std::uint32_t k = m_slots[slot];
         if (k == 0)
             return false;
-        if (m_keys[k - 1] == scratch)
+        if (m_keys[k - 1] == key)
             return true;
     }
+}
+
+bool FilterText(const ByteBuffer& text, const DomainList& domains, LineOutputs& outputs) {
+    std::string entry, scratch;
+    auto add = [&](bool found, std::string_view shown) {
+        ByteBuffer& list = outputs.list[found ? 0 : 1];
+        char* out = list.tail(shown.size() + 1);
+        std::memcpy(out, shown.data(), shown.size());
+        out[shown.size()] = '\n';
+        list.commit(shown.size() + 1);
+        ++outputs.count[found ? 0 : 1];
+    };
+    return SplitLines(text.view(), [&](std::string_view line) {
+        ++outputs.lines;
+        const std::size_t n = line.size();
+#if defined(__SSE2__)
+        // The common line, in one pass over at most 64 bytes: its "@" found
+        // and a lowered copy made, which is the domain's compared form when
+        // the domain is ASCII. Such a domain is shorter than the 255-byte cut.
+        if (n != 0 && n <= 64) {
+            alignas(16) char lowered[64];
+            const __m128i at = _mm_set1_epi8('@');
+            const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+            const __m128i below = _mm_set1_epi8(static_cast<char>(-128 + 26));
+            const __m128i bit = _mm_set1_epi8(0x20);
+            std::uint64_t ats = 0, high = 0;
+            for (std::size_t i = 0; i < n; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+                const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(v, shift), below);
+                _mm_store_si128(reinterpret_cast<__m128i*>(lowered + i),
+                                _mm_or_si128(v, _mm_and_si128(upper, bit)));
+                ats |= static_cast<std::uint64_t>(
+                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))))
+                       << i;
+                high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << i;
+            }
+            const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+            ats &= valid;
+            high &= valid;
+            const std::size_t start = ats == 0 ? 0 : static_cast<std::size_t>(__builtin_ctzll(ats)) + 1;
+            if (start == 64 || (high >> start) == 0) {
+                const bool found = domains.containsKey(std::string_view(lowered + start, n - start));
+                if (ats != 0) {
+                    add(found, line);
+                } else {
+                    entry.assign(1, '@');
+                    entry.append(line);
+                    add(found, entry);
+                }
+                return;
+            }
+        }
+#endif
+        const FilterEntry e = FormFilterEntry(line);
+        std::string_view shown;
+        if (e.hasAt) {
+            shown = line.substr(0, e.localPart.size() + 1 + e.domain.size());
+        } else {
+            entry.assign(e.localPart);
+            entry.push_back('@');
+            entry.append(e.domain);
+            shown = entry;
+        }
+        add(domains.contains(e.domain, scratch), shown);
+    });
 }
 
 void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views) {

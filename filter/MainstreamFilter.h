@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ByteBuffer.h"
 #include "ByteList.h"
 #include "ResultViews.h"
 
@@ -46,6 +47,9 @@ public:
         return contains(domain, scratch);
     }
     [[nodiscard]] std::size_t size() const { return m_count; }
+    /// contains() for a domain already in its compared form: for ASCII
+    /// text, the text with 'A'-'Z' lowered.
+    [[nodiscard]] bool containsKey(std::string_view key) const;
 
 private:
     void add(std::string_view line);
@@ -64,6 +68,11 @@ void FilterMainstream(const ByteList& lines, const DomainList& domains, ResultVi
 
 /// The command's loop alone: appends the entry of every line, in order.
 void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views);
+
+/// The command over a whole text, for the batch tool: splits it into lines
+/// as SplitLines does and adds every line's entry to outputs, in order.
+/// Returns false when a zero byte ended the text.
+bool FilterText(const ByteBuffer& text, const DomainList& domains, LineOutputs& outputs);
 
 /// One line's step: forms its entry, looks its domain up and appends the
 /// entry. entry and scratch are the caller's buffers.

@@ -114,11 +114,49 @@ private:
     return cr == std::string_view::npos ? 0 : cr + 1;
 }
 
-/// Splits a whole text in one go.
-template <class OnLine> void SplitLines(std::string_view text, OnLine&& onLine) {
-    LineSplitter s;
-    s.feed(text, onLine);
-    s.finish(onLine);
+/// Splits a whole text in one go, as LineSplitter does. Returns false when a
+/// zero byte ended the text.
+template <class OnLine> bool SplitLines(std::string_view text, OnLine&& onLine) {
+    const char* d = text.data();
+    const std::size_t n = text.size();
+    std::size_t start = 0; // where the next line starts
+    // One line end at j; false once the text has ended.
+    auto end = [&](std::size_t j) {
+        if (j < start)
+            return true; // the LF of a CR LF
+        const char c = d[j];
+        if (c == '\0') {
+            if (j > start)
+                onLine(std::string_view(d + start, j - start));
+            start = n;
+            return false;
+        }
+        onLine(std::string_view(d + start, j - start));
+        start = j + 1;
+        if (c == '\r' && start < n && d[start] == '\n')
+            ++start;
+        return true;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Every line end of sixteen bytes at once, taken from a bit mask: most
+    // lines are short, and a search per line would cost more than the line.
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, zero))));
+        for (; mask != 0; mask &= mask - 1)
+            if (!end(i + static_cast<std::size_t>(__builtin_ctz(mask))))
+                return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if ((d[i] == '\n' || d[i] == '\r' || d[i] == '\0') && !end(i))
+            return false;
+    if (start < n)
+        onLine(std::string_view(d + start, n - start));
+    return true;
 }
 
 } // namespace quorvel

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteBuffer.h"
 #include "CorrectAddress.h"
+#include "CorrectAndSeparate.h"
 #include "DefaultDomains.h"
 #include "Defaults.h"
 #include "DomainKey.h"
@@ -21,7 +23,108 @@ std::string generated(std::uint64_t seed, int lines) {
         gen.appendLine(text);
     return text;
 }
+
+// Lines that sit on the edges of the batch paths' one-pass forms: at and
+// around 64 bytes, blanks and edge characters at either end, no "@" or an
+// "@" at either end, short and empty domains, double-byte text whose trail
+// byte is "@", junk after endings, every line end and an unfinished last line.
+std::string awkwardLines() {
+    const std::string y64(64 - std::string_view("a@.com").size(), 'y');
+    std::string text;
+    for (const std::string& line : std::vector<std::string>{
+             "a@" + y64 + ".com", "ab@" + y64 + ".com", "a@" + y64 + ".co",
+          "  Li@QQ.com\t", "_.wu@example.com.", ".-li@qq.com-.", "li.@qq.com", "li@.qq.com",
+          "163.com", "@qq.com", "-163.com.", "li@", "li@qq", "@", "", " ", "qq.c", "\x81@li@qq.com",
+          "\xc4\xe3@qq.com", "li@example.com.cnxyz", "li@a.com.cn.net", "li@example.de",
+          "li..wang@qq.com", "li@qq..com", "li@@qq.com", "li_@qq.com", "x@y.info.name.",
+          "zhang.mary@yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyexample.com.cn"}) {
+        text += line;
+        text += text.size() % 3 == 0 ? "\r\n" : text.size() % 3 == 1 ? "\r" : "\n";
+    }
+    return text + "Last@Line.COM";
+}
+
+// Where two long outputs first differ, from the start of that line: a diff
+// of megabytes would take the test's memory.
+std::string firstDifference(std::string_view got, std::string_view want) {
+    if (got == want)
+        return {};
+    std::size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i])
+        ++i;
+    const std::size_t line = i == 0 ? 0 : want.rfind('\n', i - 1) + 1;
+    return "got \"" + std::string(got.substr(line, 80)) + "\" where \"" +
+           std::string(want.substr(line, 80)) + "\" was due";
+}
+
+ByteBuffer bufferOf(std::string_view text) {
+    ByteBuffer b;
+    b.append(text);
+    return b;
+}
+
 } // namespace
+
+TEST(GeneratedList, CorrectTextEqualsThePlainStepsLineByLine) {
+    const SuffixLists lists[] = {
+        {defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes, defaults::FourLetterSuffixes},
+        {".de#.cn", ".com", ""},
+    };
+    for (const std::string& text : {generated(4, 100000), awkwardLines()}) {
+        for (const SuffixLists& l : lists) {
+            std::string want[2];
+            std::uint64_t lines = 0;
+            SplitLines(text, [&](std::string_view line) {
+                const CorrectedAddress r = CorrectAddressPlain(line, l);
+                want[r.Meets ? 0 : 1] += r.LocalPart + "@" + r.Domain + "\n";
+                ++lines;
+            });
+            Corrector corrector(l);
+            LineOutputs out;
+            EXPECT_TRUE(CorrectText(bufferOf(text), corrector, out));
+            EXPECT_EQ(out.lines, lines);
+            EXPECT_EQ(firstDifference(out.list[0].view(), want[0]), "");
+            EXPECT_EQ(firstDifference(out.list[1].view(), want[1]), "");
+            EXPECT_EQ(out.count[0] + out.count[1], lines);
+        }
+    }
+}
+
+TEST(GeneratedList, FilterTextEqualsTheLineByLineCommand) {
+    const std::vector<std::string> mixedCase = {"QQ.com", "example.DE", "\xc4\xe3.com", "y"};
+    for (const std::string& text : {generated(5, 100000), awkwardLines()}) {
+        for (const DomainList& list :
+             {DomainList(defaults::CommonDomains), DomainList(mixedCase),
+              DomainList(std::vector<std::string>{})}) {
+            std::string want[2];
+            std::uint64_t lines = 0;
+            SplitLines(text, [&](std::string_view line) {
+                const FilterEntry e = FormFilterEntry(line);
+                const bool found = list.contains(e.domain);
+                want[found ? 0 : 1] += std::string(e.localPart) + "@" + std::string(e.domain) + "\n";
+                ++lines;
+            });
+            LineOutputs out;
+            EXPECT_TRUE(FilterText(bufferOf(text), list, out));
+            EXPECT_EQ(out.lines, lines);
+            EXPECT_EQ(firstDifference(out.list[0].view(), want[0]), "");
+            EXPECT_EQ(firstDifference(out.list[1].view(), want[1]), "");
+        }
+    }
+}
+
+TEST(GeneratedList, TextCommandsStopAtTheFirstZeroByte) {
+    using namespace std::string_literals;
+    const std::string text = "li@qq.com\nwang@163.com\0zhao@qq.com\n"s;
+    Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
+                                    defaults::FourLetterSuffixes});
+    LineOutputs corrected, filtered;
+    EXPECT_FALSE(CorrectText(bufferOf(text), corrector, corrected));
+    EXPECT_FALSE(FilterText(bufferOf(text), DomainList(defaults::CommonDomains), filtered));
+    EXPECT_EQ(corrected.list[0].view(), std::string_view("li@qq.com\nwang@163.com\n"));
+    EXPECT_EQ(filtered.list[0].view(), std::string_view("li@qq.com\nwang@163.com\n"));
+    EXPECT_EQ(corrected.lines, 2u);
+}
 
 TEST(GeneratedList, CorrectorEqualsThePlainSteps) {
     const std::string text = generated(1, 200000);

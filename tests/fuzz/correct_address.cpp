@@ -11,10 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "ByteBuffer.h"
 #include "ByteList.h"
 #include "CorrectAddress.h"
 #include "CorrectAndSeparate.h"
 #include "Defaults.h"
+#include "LineSplitter.h"
 #include "fuzz_support.h"
 #include "command_views.h"
 
@@ -91,5 +93,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(views.panels[3] == std::to_string(views.counts[1]) &&
                    views.panels[5] == std::to_string(views.counts[2]),
                describe(parts[0], lists));
+
+    // The batch tool's path over the whole text, line ends of every kind
+    // included: the same entries in the same files.
+    std::string want[2];
+    std::uint64_t count = 0;
+    SplitLines(parts[0], [&](std::string_view line) {
+        const CorrectedAddress r = CorrectAddressPlain(line, lists);
+        want[r.Meets ? 0 : 1] += r.LocalPart + "@" + r.Domain + "\n";
+        ++count;
+    });
+    ByteBuffer text;
+    text.append(parts[0]);
+    Corrector corrector(lists);
+    LineOutputs out;
+    CorrectText(text, corrector, out);
+    FUZZ_CHECK(out.lines == count && out.list[0].view() == want[0] && out.list[1].view() == want[1],
+               describe(parts[0], lists) + "\n  gives " + fuzz::Escaped(out.list[0].view()) +
+                   " | " + fuzz::Escaped(out.list[1].view()));
     return 0;
 }

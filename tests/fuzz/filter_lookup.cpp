@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ByteBuffer.h"
 #include "ByteList.h"
 #include "DomainKey.h"
+#include "LineSplitter.h"
 #include "MainstreamFilter.h"
 #include "fuzz_support.h"
 #include "command_views.h"
@@ -165,5 +167,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(views.panels[3] == std::to_string(views.counts[1]) &&
                    views.panels[5] == std::to_string(views.counts[2]),
                fuzz::Escaped(input));
+
+    // The batch tool's path over the whole text, line ends of every kind
+    // included: the same entries in the same files.
+    std::string want[2];
+    std::uint64_t count = 0;
+    SplitLines(text, [&](std::string_view line) {
+        const FilterEntry e = FormFilterEntry(line);
+        want[scanFinds(listLines, e.domain) ? 0 : 1] +=
+            std::string(e.localPart) + "@" + std::string(e.domain) + "\n";
+        ++count;
+    });
+    ByteBuffer buffer;
+    buffer.append(text);
+    LineOutputs out;
+    FilterText(buffer, list, out);
+    FUZZ_CHECK(out.lines == count && out.list[0].view() == want[0] && out.list[1].view() == want[1],
+               fuzz::Escaped(input) + "\n  gives " + fuzz::Escaped(out.list[0].view()) + " | " +
+                   fuzz::Escaped(out.list[1].view()));
     return 0;
 }

@@ -1,0 +1,90 @@
+#pragma once
+// A growable byte buffer for the batch paths. Its room is not zero-filled,
+// and kSlack spare bytes always stand after the room, so that sixteen-byte
+// loads and stores may run past the end of a short line without a bounds
+// test for every byte.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace quorvel {
+
+class ByteBuffer {
+public:
+    static constexpr std::size_t kSlack = 64;
+
+    ByteBuffer() = default;
+    ByteBuffer(ByteBuffer&&) noexcept = default;
+    ByteBuffer& operator=(ByteBuffer&&) noexcept = default;
+
+    [[nodiscard]] char* data() { return m_data.get(); }
+    [[nodiscard]] const char* data() const { return m_data.get(); }
+    [[nodiscard]] std::size_t size() const { return m_size; }
+    [[nodiscard]] std::size_t capacity() const { return m_capacity; }
+    [[nodiscard]] bool empty() const { return m_size == 0; }
+    [[nodiscard]] std::string_view view() const { return {m_data.get(), m_size}; }
+
+    /// Makes room for at least n bytes in all; keeps the contents.
+    void reserve(std::size_t n) {
+        if (n <= m_capacity)
+            return;
+        auto bigger = std::make_unique_for_overwrite<char[]>(n + kSlack);
+        if (m_size != 0)
+            std::memcpy(bigger.get(), m_data.get(), m_size);
+        m_data = std::move(bigger);
+        m_capacity = n;
+    }
+
+    /// The end of the contents, with room for at least n more bytes (and
+    /// kSlack after those). Bytes written there count once commit()ted.
+    [[nodiscard]] char* tail(std::size_t n) {
+        if (n > m_capacity - m_size)
+            grow(n);
+        return m_data.get() + m_size;
+    }
+    void commit(std::size_t n) { m_size += n; }
+
+    void append(std::string_view s) {
+        std::memcpy(tail(s.size()), s.data(), s.size());
+        m_size += s.size();
+    }
+    /// Shortens the contents to n bytes.
+    void truncate(std::size_t n) {
+        if (n < m_size)
+            m_size = n;
+    }
+    void clear() { m_size = 0; }
+
+private:
+    void grow(std::size_t n) {
+        std::size_t want = m_capacity < 256 ? 256 : m_capacity * 2;
+        if (want - m_size < n)
+            want = m_size + n;
+        reserve(want);
+    }
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+/// The two result lists of a command run over a text, as the bytes of
+/// their files: each entry followed by LF. list[0] holds the entries that
+/// meet the conditions (or match), list[1] the others.
+struct LineOutputs {
+    ByteBuffer list[2];
+    std::uint64_t count[2] = {0, 0};
+    std::uint64_t lines = 0;
+
+    void clear() {
+        list[0].clear();
+        list[1].clear();
+        count[0] = count[1] = 0;
+        lines = 0;
+    }
+};
+
+} // namespace quorvel
