@@ -106,61 +106,78 @@ Shape shapeOf(std::string_view s) {
 #endif
 }
 
-// Where '@', '.', '-' and '_' stand in a text, one bit per byte, for texts
-// of up to 64 bytes. mayHold() is false only when a pattern of these bytes
-// cannot occur in the text; longer texts always may hold it.
+// The four bytes that the "@" and run rules look at, by their place here.
+constexpr std::string_view kPunctuation = "@.-_";
+
+constexpr std::size_t codeOf(char c) { return kPunctuation.find(c); }
+
+// A pattern made of those bytes, as their places.
+struct PunctuationPattern {
+    std::array<std::uint8_t, 8> codes{};
+    std::size_t size = 0;
+};
+
+template <std::size_t N>
+constexpr std::array<PunctuationPattern, N> patternsOf(const std::array<std::string_view, N>& texts) {
+    std::array<PunctuationPattern, N> patterns{};
+    for (std::size_t k = 0; k < N; ++k) {
+        patterns[k].size = texts[k].size();
+        for (std::size_t i = 0; i < texts[k].size(); ++i)
+            patterns[k].codes[i] = static_cast<std::uint8_t>(codeOf(texts[k][i]));
+    }
+    return patterns;
+}
+
+constexpr auto kAtRepairPatterns = patternsOf(tables::AtRepairs);
+constexpr auto kLocalRunPatterns = patternsOf(tables::LocalRuns);
+static_assert(std::all_of(kAtRepairPatterns.begin(), kAtRepairPatterns.end(),
+                          [](const PunctuationPattern& p) { return p.size >= 2 && p.size <= 8; }));
+static_assert(std::all_of(kLocalRunPatterns.begin(), kLocalRunPatterns.end(),
+                          [](const PunctuationPattern& p) {
+                              return p.size >= 2 && p.size <= 8 && p.codes[0] != 0 &&
+                                     std::all_of(p.codes.begin(), p.codes.begin() + p.size,
+                                                 [&](std::uint8_t c) { return c == p.codes[0]; });
+                          }));
+
+// Where '@', '.', '-' and '_' stand in a text of up to 64 bytes, one bit
+// per byte.
 class PunctuationMarks {
 public:
-    explicit PunctuationMarks(std::string_view s) : m_known(s.size() <= 64) {
-        if (!m_known)
-            return;
+    PunctuationMarks(std::uint64_t at, std::uint64_t dot, std::uint64_t dash, std::uint64_t low)
+        : m_masks{at, dot, dash, low} {}
 #if defined(__SSE2__)
-        alignas(16) char copy[64] = {};
-        std::memcpy(copy, s.data(), s.size());
+    /// The marks of the n (at most 64) bytes at p, which 16 readable bytes follow.
+    static PunctuationMarks followedBySlack(const char* p, std::size_t n) {
         const __m128i at = _mm_set1_epi8('@'), dot = _mm_set1_epi8('.'),
                       dash = _mm_set1_epi8('-'), low = _mm_set1_epi8('_');
         auto bits = [](__m128i hits) {
             return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
         };
-        for (std::size_t i = 0; i < s.size(); i += 16) {
-            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(copy + i));
-            m_at |= bits(_mm_cmpeq_epi8(v, at)) << i;
-            m_dot |= bits(_mm_cmpeq_epi8(v, dot)) << i;
-            m_dash |= bits(_mm_cmpeq_epi8(v, dash)) << i;
-            m_low |= bits(_mm_cmpeq_epi8(v, low)) << i;
+        std::uint64_t a = 0, d = 0, h = 0, l = 0;
+        for (std::size_t i = 0; i < n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            a |= bits(_mm_cmpeq_epi8(v, at)) << i;
+            d |= bits(_mm_cmpeq_epi8(v, dot)) << i;
+            h |= bits(_mm_cmpeq_epi8(v, dash)) << i;
+            l |= bits(_mm_cmpeq_epi8(v, low)) << i;
         }
-#else
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const char c = s[i];
-            m_at |= static_cast<std::uint64_t>(c == '@') << i;
-            m_dot |= static_cast<std::uint64_t>(c == '.') << i;
-            m_dash |= static_cast<std::uint64_t>(c == '-') << i;
-            m_low |= static_cast<std::uint64_t>(c == '_') << i;
-        }
+        const std::uint64_t valid = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        return PunctuationMarks(a & valid, d & valid, h & valid, l & valid);
+    }
 #endif
+    [[nodiscard]] std::uint64_t ats() const { return m_masks[0]; }
+    /// Does an "@" touch "@", ".", "-" or "_"? Else no "@" repair can match.
+    [[nodiscard]] bool atNextToPunctuation() const {
+        const std::uint64_t special = m_masks[0] | m_masks[1] | m_masks[2] | m_masks[3];
+        return (m_masks[0] & ((special << 1) | (special >> 1))) != 0;
     }
-    [[nodiscard]] bool known() const { return m_known; }
-    [[nodiscard]] bool mayHold(std::string_view pattern) const {
-        if (!m_known)
-            return true;
-        std::uint64_t starts = ~std::uint64_t{0};
-        for (std::size_t k = 0; k < pattern.size() && starts != 0; ++k)
-            starts &= of(pattern[k]) >> k;
-        return starts != 0;
-    }
-    /// The first "@" and whether two equal edge characters touch; known() only.
-    [[nodiscard]] std::size_t firstAt() const {
-        return m_at == 0 ? std::string_view::npos : static_cast<std::size_t>(__builtin_ctzll(m_at));
-    }
+    /// False only when the pattern occurs nowhere.
+    [[nodiscard]] bool mayHold(const PunctuationPattern& p) const { return starts(p) != 0; }
     [[nodiscard]] bool doubledEdge() const { return doubledEdges() != 0; }
-    /// Where the first run of n bytes c starts within [from, to), or npos.
-    [[nodiscard]] std::size_t findRun(char c, std::size_t n, std::size_t from, std::size_t to) const {
-        if (to < from + n)
-            return std::string_view::npos;
-        std::uint64_t starts = of(c);
-        for (std::size_t k = 1; k < n; ++k)
-            starts &= of(c) >> k;
-        return first(starts & within(from, to - n + 1));
+    /// Where the first occurrence of p starts within [from, to), or npos.
+    [[nodiscard]] std::size_t find(const PunctuationPattern& p, std::size_t from, std::size_t to) const {
+        return to < from + p.size ? std::string_view::npos
+                                  : first(starts(p) & within(from, to - p.size + 1));
     }
     /// Where the first doubled edge character within [from, to) starts, or npos.
     [[nodiscard]] std::size_t findDoubledEdge(std::size_t from, std::size_t to) const {
@@ -168,8 +185,15 @@ public:
     }
 
 private:
+    [[nodiscard]] std::uint64_t starts(const PunctuationPattern& p) const {
+        std::uint64_t bits = m_masks[p.codes[0]];
+        for (std::size_t k = 1; k < p.size; ++k)
+            bits &= m_masks[p.codes[k]] >> k;
+        return bits;
+    }
     [[nodiscard]] std::uint64_t doubledEdges() const {
-        return (m_dot & (m_dot >> 1)) | (m_dash & (m_dash >> 1)) | (m_low & (m_low >> 1));
+        return (m_masks[1] & (m_masks[1] >> 1)) | (m_masks[2] & (m_masks[2] >> 1)) |
+               (m_masks[3] & (m_masks[3] >> 1));
     }
     static std::uint64_t within(std::size_t from, std::size_t to) { // bits [from, to), to <= 64
         const std::uint64_t below = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
@@ -178,17 +202,7 @@ private:
     static std::size_t first(std::uint64_t bits) {
         return bits == 0 ? std::string_view::npos : static_cast<std::size_t>(__builtin_ctzll(bits));
     }
-    [[nodiscard]] std::uint64_t of(char c) const {
-        switch (c) {
-        case '@': return m_at;
-        case '.': return m_dot;
-        case '-': return m_dash;
-        case '_': return m_low;
-        default: return ~std::uint64_t{0};
-        }
-    }
-    bool m_known;
-    std::uint64_t m_at = 0, m_dot = 0, m_dash = 0, m_low = 0;
+    std::array<std::uint64_t, 4> m_masks;
 };
 
 // The endings of both tables, second-level first, each packed as a number
@@ -373,23 +387,9 @@ CorrectedView Corrector::correct(std::string_view line) {
 
     // 2. Repair the "@", one pass per entry in order.
     if (shape.atNextToPunctuation) {
-        // Most passes find nothing: marks of where the four bytes stand let
-        // a pass be skipped without a search, as long as they are current.
-        PunctuationMarks marks(m_buffer);
-        for (std::string_view entry : tables::AtRepairs) {
-            if (!marks.mayHold(entry))
-                continue;
-            const std::size_t before = m_buffer.size();
+        for (std::string_view entry : tables::AtRepairs)
             detail::ReplacePunctuationWithAt(m_buffer, entry);
-            if (m_buffer.size() != before) // every replacement shortens
-                marks = PunctuationMarks(m_buffer);
-        }
-        if (marks.known()) {
-            shape.firstAt = marks.firstAt();
-            shape.doubledEdge = marks.doubledEdge();
-        } else {
-            shape = shapeOfScalar(m_buffer);
-        }
+        shape = shapeOfScalar(m_buffer);
     }
 
     // 3. Split at the first "@".
@@ -402,28 +402,7 @@ CorrectedView Corrector::correct(std::string_view line) {
         domain = cap(s.substr(shape.firstAt + 1), tables::MaxDomain);
     }
 
-    if (shape.doubledEdge && s.size() <= 64) {
-        // Steps 4 and 5 as below, searched in marks of the bytes.
-        const PunctuationMarks marks(s);
-        const auto offset = [&](std::string_view part) {
-            return static_cast<std::size_t>(part.data() - s.data());
-        };
-        std::size_t from = offset(local), to = from + local.size();
-        if (marks.findDoubledEdge(from, to) != std::string_view::npos) {
-            for (std::string_view token : tables::LocalRuns) {
-                const std::size_t q = marks.findRun(token[0], token.size(), from, to);
-                if (q != std::string_view::npos) {
-                    from = q + token.size();
-                    to = std::min(to, from + tables::MaxKeptLocalPart);
-                }
-            }
-            local = s.substr(from, to - from);
-        }
-        from = offset(domain);
-        if (std::size_t q = marks.findDoubledEdge(from, from + domain.size());
-            q != std::string_view::npos)
-            domain = domain.substr(0, q - from);
-    } else if (shape.doubledEdge) {
+    if (shape.doubledEdge) {
         // 4. Runs in the local part: each token once, cutting through its
         // first occurrence and keeping at most 255 bytes after it.
         if (firstDoubledEdge(local) != std::string_view::npos) {
@@ -477,15 +456,15 @@ std::string_view Corrector::displayed(const CorrectedView& r) {
 
 std::string_view Corrector::correctInto(std::string_view line, char* out, bool& meets) {
 #if defined(__SSE2__)
-    // The common line, in one pass over at most 64 bytes: copied lowered to
-    // out while its "@" and edge characters are marked. When no "@" touches
-    // "@", ".", "-" or "_" and no edge character is doubled, no "@" repair
-    // and no run rule can change it: it splits at its first "@", loses edge
-    // characters at its two ends and may lose junk after its ending, and
-    // what is left still stands in one piece in out.
+    // Lines of up to 64 bytes, nearly all, are corrected in out, with the
+    // places of "@", ".", "-" and "_" kept as bit masks: the steps below are
+    // those of correct(), searched in the masks. What is left of the line
+    // stays in one piece in out: the local part ends at the "@" and the
+    // domain starts after it, and only their outer ends are cut.
     const std::string_view s = TextTrimView(line);
-    const std::size_t n = s.size();
+    std::size_t n = s.size();
     if (n <= 64) {
+        // 1. Normalise: copied lowered to out while the bytes are marked.
         const __m128i at = _mm_set1_epi8('@'), dot = _mm_set1_epi8('.'),
                       dash = _mm_set1_epi8('-'), low = _mm_set1_epi8('_');
         // 'A'-'Z' moved to the bottom of the signed range: one compare finds them.
@@ -507,43 +486,85 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
             lows |= bits(_mm_cmpeq_epi8(v, low)) << i;
         }
         const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-        ats &= valid;
-        const std::uint64_t specials = (ats | dots | dashes | lows) & valid;
-        const std::uint64_t doubled = (dots & (dots >> 1)) | (dashes & (dashes >> 1)) |
-                                      (lows & (lows >> 1));
-        if ((ats & ((specials << 1) | (specials >> 1))) == 0 && (doubled & valid) == 0) {
-            std::size_t localFrom = 0, localTo = 0, domainFrom = 0, domainTo = n;
-            if (ats == 0) {
-                // No "@": the whole line is the domain, shown after an "@".
-                std::memmove(out + 1, out, n);
-                out[0] = '@';
-                domainFrom = 1;
-                domainTo = n + 1;
-            } else {
-                localTo = static_cast<std::size_t>(__builtin_ctzll(ats));
-                domainFrom = localTo + 1;
+        PunctuationMarks marks(ats & valid, dots & valid, dashes & valid, lows & valid);
+
+        // 2. Repair the "@", one pass per entry in order; a pass is skipped
+        // when its bytes cannot occur.
+        bool repaired = false;
+        if (marks.atNextToPunctuation()) {
+            for (std::size_t k = 0; k < tables::AtRepairs.size(); ++k) {
+                if (!marks.mayHold(kAtRepairPatterns[k]))
+                    continue;
+                const std::size_t before = n;
+                n = detail::ReplacePunctuationWithAt(out, n, tables::AtRepairs[k]);
+                if (n != before) { // every replacement shortens
+                    repaired = true;
+                    marks = PunctuationMarks::followedBySlack(out, n);
+                }
             }
-            while (domainTo > domainFrom && isEdge(out[domainTo - 1]))
-                --domainTo;
-            std::string_view domain(out + domainFrom, domainTo - domainFrom);
-            bool listed = false;
-            if (domain.size() >= kLongestEnding) {
-                std::uint64_t last5 = 0;
-                std::memcpy(&last5, out + domainTo - kLongestEnding, kLongestEnding);
-                listed = m_suffixes.hasListedSuffix(domain, last5);
-            } else {
-                listed = m_suffixes.hasListedSuffix(domain);
-            }
-            if (!listed) {
-                domain = repairEnding(domain);
-                listed = m_suffixes.hasListedSuffix(domain);
-            }
-            while (localFrom < localTo && isEdge(out[localFrom]))
-                ++localFrom;
-            meets = listed && localTo - localFrom <= tables::MaxMeetingLocalPart &&
-                    domain.size() <= tables::MaxMeetingDomain;
-            return std::string_view(out + localFrom, domainFrom + domain.size() - localFrom);
         }
+
+        // 3. Split at the first "@"; without one, the whole is the domain.
+        const bool hasAt = marks.ats() != 0;
+        std::size_t localFrom = 0, localTo = 0, domainFrom = 0, domainTo = n;
+        if (hasAt) {
+            localTo = static_cast<std::size_t>(__builtin_ctzll(marks.ats()));
+            domainFrom = localTo + 1;
+        }
+
+        if (marks.doubledEdge()) {
+            // 4. Runs in the local part: each token once, cutting through
+            // its first occurrence.
+            if (marks.findDoubledEdge(localFrom, localTo) != std::string_view::npos) {
+                for (const PunctuationPattern& token : kLocalRunPatterns) {
+                    const std::size_t q = marks.find(token, localFrom, localTo);
+                    if (q != std::string_view::npos)
+                        localFrom = q + token.size;
+                }
+            }
+            // 5. Runs in the domain: cut before the first doubled edge character.
+            if (std::size_t q = marks.findDoubledEdge(domainFrom, domainTo);
+                q != std::string_view::npos)
+                domainTo = q;
+        }
+
+        // 6. Trailing edge characters.
+        while (domainTo > domainFrom && isEdge(out[domainTo - 1]))
+            --domainTo;
+
+        // 7. Ending repair, only when the ending is not already listed.
+        std::string_view domain(out + domainFrom, domainTo - domainFrom);
+        bool listed = false;
+        if (!repaired && domain.size() >= kLongestEnding) {
+            // Read from the line, lowered here: reading back the bytes just
+            // stored to out would wait for the stores.
+            const char* end = s.data() + domainTo;
+            std::uint32_t first4 = 0;
+            std::memcpy(&first4, end - kLongestEnding, 4);
+            const std::uint64_t last5 =
+                LowerAsciiWord(first4 | std::uint64_t{static_cast<unsigned char>(end[-1])} << 32);
+            listed = m_suffixes.hasListedSuffix(domain, last5);
+        } else {
+            listed = m_suffixes.hasListedSuffix(domain);
+        }
+        if (!listed) {
+            domain = repairEnding(domain);
+            listed = m_suffixes.hasListedSuffix(domain);
+        }
+
+        // 8. Leading edge characters.
+        while (localFrom < localTo && isEdge(out[localFrom]))
+            ++localFrom;
+
+        // 9. Verdict.
+        meets = listed && localTo - localFrom <= tables::MaxMeetingLocalPart &&
+                domain.size() <= tables::MaxMeetingDomain;
+        if (!hasAt) {
+            std::memmove(out + 1, out, domain.size());
+            out[0] = '@';
+            return std::string_view(out, 1 + domain.size());
+        }
+        return std::string_view(out + localFrom, domainFrom + domain.size() - localFrom);
     }
 #endif
     const CorrectedView r = correct(line);

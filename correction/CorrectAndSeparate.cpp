@@ -7,9 +7,12 @@
 namespace quorvel {
 
 void AppendCorrected(const ByteList& lines, Corrector& corrector, ResultViews& views) {
-    const std::size_t n = lines.size();
-    for (std::size_t i = 0; i < n; ++i)
-        AppendCorrectedLine(lines[i], corrector, views);
+    ByteBuffer out;
+    ForEachLineWithSlack(lines, [&](std::string_view line) {
+        bool met = false;
+        const std::string_view shown = corrector.correctInto(line, out.tail(line.size() + 32), met);
+        views.append(met ? ResultView::Meets : ResultView::Fails, shown);
+    });
 }
 
 void CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& views) {
@@ -34,13 +37,13 @@ bool CorrectText(const ByteBuffer& text, Corrector& corrector, LineOutputs& outp
         const std::string_view shown = corrector.correctInto(line, out, met);
         if (met) {
             if (shown.data() != out)
-                std::memmove(out, shown.data(), shown.size());
+                CopyInPieces(out, shown.data(), shown.size());
             out[shown.size()] = '\n';
             meets.commit(shown.size() + 1);
             ++outputs.count[0];
         } else {
             char* to = fails.tail(shown.size() + 1);
-            std::memcpy(to, shown.data(), shown.size());
+            CopyInPieces(to, shown.data(), shown.size());
             to[shown.size()] = '\n';
             fails.commit(shown.size() + 1);
             ++outputs.count[1];

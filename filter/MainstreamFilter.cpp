@@ -40,20 +40,28 @@ std::vector<std::string> DomainListLines(std::string_view text) {
 
 namespace {
 
-// A quick hash of a short key, eight bytes at a time.
-std::uint64_t hashKey(std::string_view key) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+// A quick hash of a key of size bytes, eight bytes at a time; word(i) gives
+// the key's i-th eight bytes as a little-endian number, zero past its end.
+template <class Word> std::uint64_t hashWords(std::size_t size, Word word) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
     std::size_t i = 0;
-    for (; i + 8 <= key.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, key.data() + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    for (; 8 * (i + 1) <= size; ++i) {
+        h = (h ^ word(i)) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
     }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, key.data() + i, key.size() - i);
+    const std::uint64_t tail = 8 * i == size ? 0 : word(i);
     h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 29);
+}
+
+std::uint64_t wordOf(std::string_view key, std::size_t i) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, key.data() + 8 * i, std::min<std::size_t>(8, key.size() - 8 * i));
+    return w;
+}
+
+std::uint64_t hashKey(std::string_view key) {
+    return hashWords(key.size(), [&](std::size_t i) { return wordOf(key, i); });
 }
 
 } // namespace
@@ -72,13 +80,20 @@ void DomainList::buildTable() {
         capacity *= 2;
         ++bits;
     }
-    m_slots.assign(capacity, 0);
+    m_slots.assign(capacity, Slot{});
     m_shift = 64 - bits;
+    m_keyWords.clear();
+    m_keyWordStart.clear();
     for (std::size_t k = 0; k < m_keys.size(); ++k) {
-        std::size_t slot = static_cast<std::size_t>(hashKey(m_keys[k]) >> m_shift);
-        while (m_slots[slot] != 0)
+        const std::string& key = m_keys[k];
+        m_keyWordStart.push_back(m_keyWords.size());
+        for (std::size_t i = 0; 8 * i < key.size(); ++i)
+            m_keyWords.push_back(wordOf(key, i));
+        const std::uint64_t hash = hashKey(key);
+        std::size_t slot = static_cast<std::size_t>(hash >> m_shift);
+        while (m_slots[slot].key != 0)
             slot = (slot + 1) & (capacity - 1);
-        m_slots[slot] = static_cast<std::uint32_t>(k + 1);
+        m_slots[slot] = Slot{hash, static_cast<std::uint32_t>(k + 1)};
     }
 }
 
@@ -88,89 +103,110 @@ bool DomainList::contains(std::string_view domain, std::string& scratch) const {
 }
 
 bool DomainList::containsKey(std::string_view key) const {
+    return find(key.size(), hashKey(key), [&](std::size_t i) { return wordOf(key, i); });
+}
+
+bool DomainList::containsKeyWords(const std::uint64_t* words, std::size_t size) const {
+    return find(size, hashWords(size, [&](std::size_t i) { return words[i]; }),
+                [&](std::size_t i) { return words[i]; });
+}
+
+template <class Word>
+bool DomainList::find(std::size_t size, std::uint64_t hash, Word word) const {
     if (m_keys.empty())
         return false;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t slot = static_cast<std::size_t>(hashKey(key) >> m_shift);;
-         slot = (slot + 1) & mask) {
-        const std::uint32_t k = m_slots[slot];
-        if (k == 0)
+    // The whole hash is kept, so that keys are compared only when it matches.
+    for (std::size_t slot = static_cast<std::size_t>(hash >> m_shift);; slot = (slot + 1) & mask) {
+        const Slot& s = m_slots[slot];
+        if (s.key == 0)
             return false;
-        if (m_keys[k - 1] == key)
-            return true;
+        if (s.hash == hash && m_keys[s.key - 1].size() == size) {
+            const std::uint64_t* keyWords = m_keyWords.data() + m_keyWordStart[s.key - 1];
+            std::size_t i = 0;
+            while (8 * i < size && keyWords[i] == word(i))
+                ++i;
+            if (8 * i >= size)
+                return true;
+        }
     }
 }
 
+FilterVerdict FilterLine(std::string_view line, const DomainList& domains, std::string& scratch) {
+    const std::size_t n = line.size();
+#if defined(__SSE2__)
+    // The common line, in one pass over at most 64 bytes: its "@" found and
+    // whether its domain is ASCII. Such a domain is shorter than the
+    // 255-byte cut.
+    if (n != 0 && n <= 64) {
+        const __m128i at = _mm_set1_epi8('@');
+        std::uint64_t ats = 0, high = 0;
+        for (std::size_t i = 0; i < n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+            ats |= static_cast<std::uint64_t>(
+                       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))))
+                   << i;
+            high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << i;
+        }
+        const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        ats &= valid;
+        high &= valid;
+        const std::size_t start = ats == 0 ? 0 : static_cast<std::size_t>(__builtin_ctzll(ats)) + 1;
+        if (start == 64 || (high >> start) == 0) {
+            // An ASCII domain: its compared form is its bytes lowered, taken
+            // as numbers straight from the line.
+            const std::size_t size = n - start;
+            std::uint64_t words[8];
+            for (std::size_t i = 0; 8 * i < size; ++i) {
+                std::uint64_t w;
+                std::memcpy(&w, line.data() + start + 8 * i, 8);
+                words[i] = LowerAsciiWord(w);
+            }
+            if (size % 8 != 0)
+                words[size / 8] &= ~std::uint64_t{0} >> (64 - 8 * (size % 8));
+            return {domains.containsKeyWords(words, size), ats == 0, line};
+        }
+    }
+#endif
+    const FilterEntry e = FormFilterEntry(line);
+    // The entry is the line's first bytes, or "@" and the domain.
+    const std::string_view shown =
+        e.hasAt ? line.substr(0, e.localPart.size() + 1 + e.domain.size()) : e.domain;
+    return {domains.contains(e.domain, scratch), !e.hasAt, shown};
+}
+
 bool FilterText(const ByteBuffer& text, const DomainList& domains, LineOutputs& outputs) {
-    std::string entry, scratch;
-    auto add = [&](bool found, std::string_view shown) {
-        ByteBuffer& list = outputs.list[found ? 0 : 1];
-        char* out = list.tail(shown.size() + 1);
-        std::memcpy(out, shown.data(), shown.size());
-        out[shown.size()] = '\n';
-        list.commit(shown.size() + 1);
-        ++outputs.count[found ? 0 : 1];
-    };
+    std::string scratch;
     return SplitLines(text.view(), [&](std::string_view line) {
         ++outputs.lines;
-        const std::size_t n = line.size();
-#if defined(__SSE2__)
-        // The common line, in one pass over at most 64 bytes: its "@" found
-        // and a lowered copy made, which is the domain's compared form when
-        // the domain is ASCII. Such a domain is shorter than the 255-byte cut.
-        if (n != 0 && n <= 64) {
-            alignas(16) char lowered[64];
-            const __m128i at = _mm_set1_epi8('@');
-            const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
-            const __m128i below = _mm_set1_epi8(static_cast<char>(-128 + 26));
-            const __m128i bit = _mm_set1_epi8(0x20);
-            std::uint64_t ats = 0, high = 0;
-            for (std::size_t i = 0; i < n; i += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-                const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(v, shift), below);
-                _mm_store_si128(reinterpret_cast<__m128i*>(lowered + i),
-                                _mm_or_si128(v, _mm_and_si128(upper, bit)));
-                ats |= static_cast<std::uint64_t>(
-                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))))
-                       << i;
-                high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << i;
-            }
-            const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-            ats &= valid;
-            high &= valid;
-            const std::size_t start = ats == 0 ? 0 : static_cast<std::size_t>(__builtin_ctzll(ats)) + 1;
-            if (start == 64 || (high >> start) == 0) {
-                const bool found = domains.containsKey(std::string_view(lowered + start, n - start));
-                if (ats != 0) {
-                    add(found, line);
-                } else {
-                    entry.assign(1, '@');
-                    entry.append(line);
-                    add(found, entry);
-                }
-                return;
-            }
-        }
-#endif
-        const FilterEntry e = FormFilterEntry(line);
-        std::string_view shown;
-        if (e.hasAt) {
-            shown = line.substr(0, e.localPart.size() + 1 + e.domain.size());
-        } else {
-            entry.assign(e.localPart);
-            entry.push_back('@');
-            entry.append(e.domain);
-            shown = entry;
-        }
-        add(domains.contains(e.domain, scratch), shown);
+        const FilterVerdict v = FilterLine(line, domains, scratch);
+        ByteBuffer& list = outputs.list[v.found ? 0 : 1];
+        const std::size_t size = (v.atFirst ? 1 : 0) + v.shown.size();
+        char* out = list.tail(size + 1);
+        out[0] = '@';
+        // shown lies within the text, which slack follows.
+        if (v.shown.size() <= 64)
+            CopyInPieces(out + size - v.shown.size(), v.shown.data(), v.shown.size());
+        else
+            std::memcpy(out + size - v.shown.size(), v.shown.data(), v.shown.size());
+        out[size] = '\n';
+        list.commit(size + 1);
+        ++outputs.count[v.found ? 0 : 1];
     });
 }
 
 void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views) {
     std::string entry, scratch;
-    const std::size_t n = lines.size();
-    for (std::size_t i = 0; i < n; ++i)
-        AppendFilteredLine(lines[i], domains, entry, scratch, views);
+    ForEachLineWithSlack(lines, [&](std::string_view line) {
+        const FilterVerdict v = FilterLine(line, domains, scratch);
+        std::string_view shown = v.shown;
+        if (v.atFirst) {
+            entry.assign(1, '@');
+            entry.append(shown);
+            shown = entry;
+        }
+        views.append(v.found ? ResultView::Meets : ResultView::Fails, shown);
+    });
 }
 
 void FilterMainstream(const ByteList& lines, const DomainList& domains, ResultViews& views) {

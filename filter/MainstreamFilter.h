@@ -50,14 +50,28 @@ public:
     /// contains() for a domain already in its compared form: for ASCII
     /// text, the text with 'A'-'Z' lowered.
     [[nodiscard]] bool containsKey(std::string_view key) const;
+    /// The same for a key given as little-endian numbers of eight bytes
+    /// each, zero past its size.
+    [[nodiscard]] bool containsKeyWords(const std::uint64_t* words, std::size_t size) const;
 
 private:
     void add(std::string_view line);
     void buildTable();
 
-    // Open addressing over the distinct keys: slot holds key index + 1, or 0.
+    template <class Word>
+    [[nodiscard]] bool find(std::size_t size, std::uint64_t hash, Word word) const;
+
+    // Open addressing over the distinct keys: a slot holds a key's hash and
+    // its index + 1, or 0 when free.
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t key = 0;
+    };
     std::vector<std::string> m_keys;
-    std::vector<std::uint32_t> m_slots;
+    std::vector<Slot> m_slots;
+    // Each key as numbers of eight bytes, zero past its end, to compare with.
+    std::vector<std::uint64_t> m_keyWords;
+    std::vector<std::size_t> m_keyWordStart;
     unsigned m_shift = 64;
     std::size_t m_count = 0;
 };
@@ -68,6 +82,17 @@ void FilterMainstream(const ByteList& lines, const DomainList& domains, ResultVi
 
 /// The command's loop alone: appends the entry of every line, in order.
 void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views);
+
+/// One line's verdict: its entry is "@" and shown when atFirst, else shown.
+struct FilterVerdict {
+    bool found = false;
+    bool atFirst = false;
+    std::string_view shown; ///< within the line
+};
+/// Forms a line's entry and looks its domain up. line must be followed by
+/// 16 readable bytes (see ForEachLineWithSlack); scratch is the caller's.
+[[nodiscard]] FilterVerdict FilterLine(std::string_view line, const DomainList& domains,
+                                       std::string& scratch);
 
 /// The command over a whole text, for the batch tool: splits it into lines
 /// as SplitLines does and adds every line's entry to outputs, in order.

@@ -48,6 +48,8 @@ public:
     void commit(std::size_t n) { m_size += n; }
 
     void append(std::string_view s) {
+        if (s.empty())
+            return;
         std::memcpy(tail(s.size()), s.data(), s.size());
         m_size += s.size();
     }
@@ -70,6 +72,14 @@ private:
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
 };
+
+/// Copies n bytes sixteen at a time, so reading and writing up to 15 bytes
+/// past the n on both sides: for short texts in buffers with slack. to may
+/// lie before from in the same buffer.
+inline void CopyInPieces(char* to, const char* from, std::size_t n) {
+    for (std::size_t i = 0; i < n; i += 16)
+        std::memmove(to + i, from + i, 16);
+}
 
 /// The two result lists of a command run over a text, as the bytes of
 /// their files: each entry followed by LF. list[0] holds the entries that

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ByteBuffer.h"
+
 namespace quorvel {
 
 class ByteList {
@@ -48,5 +50,27 @@ private:
     std::string m_data;
     std::vector<std::uint64_t> m_ends;
 };
+
+/// Calls f(entry) for every entry of lines, in order, each followed by at
+/// least 16 readable bytes, as the one-pass line forms need. Entries stand
+/// back to back in the list's buffer, so only the last few are copied.
+template <class F> void ForEachLineWithSlack(const ByteList& lines, F&& f) {
+    const std::size_t n = lines.size();
+    if (n == 0)
+        return;
+    const std::string_view last = lines[n - 1];
+    const char* end = last.data() + last.size();
+    ByteBuffer copy;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view line = lines[i];
+        if (end - (line.data() + line.size()) >= 16) {
+            f(line);
+        } else {
+            copy.clear();
+            copy.append(line);
+            f(copy.view());
+        }
+    }
+}
 
 } // namespace quorvel

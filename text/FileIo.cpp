@@ -13,6 +13,10 @@ namespace quorvel {
 namespace {
 
 constexpr std::size_t kWriteBuffer = 1 << 20;
+// Pieces this large are written as they come, not copied into the buffer.
+constexpr std::size_t kWriteDirectly = 64 << 10;
+// How much a temporary file grows between hints to start its disk writes.
+constexpr std::uint64_t kWriteBehind = 8 << 20;
 
 std::string cannotOpen(const std::string& path) { return "Cannot open file " + path; }
 
@@ -131,6 +135,7 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
     m_target = path;
     m_buffer.clear();
     m_buffer.reserve(kWriteBuffer);
+    m_written = m_writeBackFrom = 0;
     if (path == "-") {
         m_fd = STDOUT_FILENO;
         m_direct = true;
@@ -203,6 +208,17 @@ bool AtomicFileWriter::writeAll(std::string_view bytes, std::string* error) {
         }
         done += static_cast<std::size_t>(n);
     }
+    m_written += bytes.size();
+#if defined(__linux__)
+    // Start the disk writes of a temporary file as it grows, so that the
+    // fsync before the rename finds little left to do. Only a hint: the
+    // fsync still reports any failure.
+    if (!m_direct && m_written - m_writeBackFrom >= kWriteBehind) {
+        ::sync_file_range(m_fd, static_cast<off_t>(m_writeBackFrom),
+                          static_cast<off_t>(m_written - m_writeBackFrom), SYNC_FILE_RANGE_WRITE);
+        m_writeBackFrom = m_written;
+    }
+#endif
     return true;
 }
 
@@ -216,10 +232,10 @@ bool AtomicFileWriter::flush(std::string* error) {
 bool AtomicFileWriter::write(std::string_view bytes, std::string* error) {
     if (m_fd < 0)
         return failWrite(error, 0);
-    if (m_buffer.size() + bytes.size() > kWriteBuffer) {
+    if (m_buffer.size() + bytes.size() > kWriteBuffer || bytes.size() >= kWriteDirectly) {
         if (!flush(error))
             return false;
-        if (bytes.size() >= kWriteBuffer)
+        if (bytes.size() >= kWriteDirectly)
             return writeAll(bytes, error); // large pieces skip the extra copy
     }
     m_buffer.append(bytes);

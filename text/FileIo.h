@@ -99,6 +99,8 @@ private:
     std::string m_final;   // where the rename goes (a symlink's target)
     std::string m_temp;
     std::string m_buffer;
+    std::uint64_t m_written = 0;       // bytes handed to the file so far
+    std::uint64_t m_writeBackFrom = 0; // where the next write-behind hint starts
 };
 
 /// Writes every entry of list, each followed by one LF, atomically.

@@ -102,18 +102,21 @@ std::string WithFullStop(std::string_view message) {
 namespace detail {
 
 void ReplacePunctuationWithAt(std::string& s, std::string_view old) {
-    const std::size_t n = s.size(), m = old.size();
+    // Nothing to do unless old occurs at all: the common case.
+    if (old.empty() || s.find(old) == std::string::npos)
+        return;
+    s.resize(ReplacePunctuationWithAt(s.data(), s.size(), old));
+}
+
+std::size_t ReplacePunctuationWithAt(char* d, std::size_t n, std::string_view old) {
+    const std::size_t m = old.size();
     if (m == 0 || n < m)
-        return;
-    // Nothing to do unless old's first byte occurs at all: the common case.
-    std::size_t first = s.find(old);
-    if (first == std::string::npos)
-        return;
-    char* d = s.data();
+        return n;
+    const auto first = static_cast<unsigned char>(old[0]);
     std::size_t r = 0, w = 0;
     while (r + m <= n) {
         auto b = static_cast<unsigned char>(d[r]);
-        if (b == static_cast<unsigned char>(old[0]) && std::memcmp(d + r, old.data(), m) == 0) {
+        if (b == first && std::equal(old.begin() + 1, old.end(), d + r + 1)) {
             d[w++] = '@';
             r += m;
             continue;
@@ -124,7 +127,7 @@ void ReplacePunctuationWithAt(std::string& s, std::string_view old) {
     }
     while (r < n)
         d[w++] = d[r++];
-    s.resize(w);
+    return w;
 }
 
 } // namespace detail

@@ -19,6 +19,18 @@ namespace quorvel {
     return static_cast<char>(b | (static_cast<unsigned char>(b - 'A') < 26u ? 0x20 : 0));
 }
 
+/// LowerAsciiByte for each of the eight bytes of a number at once.
+[[nodiscard]] constexpr std::uint64_t LowerAsciiWord(std::uint64_t x) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    const std::uint64_t low7 = x & (0x7F * ones);
+    // With the top bit of each byte cleared, these sums carry into no other
+    // byte: the top bit tells whether a byte is at least 'A', above 'Z'.
+    const std::uint64_t atLeastA = low7 + (0x80 - 'A') * ones;
+    const std::uint64_t aboveZ = low7 + (0x7F - 'Z') * ones;
+    const std::uint64_t upper = atLeastA & ~aboveZ & ~x & (0x80 * ones);
+    return x | (upper >> 2);
+}
+
 /// Number of bytes of s.
 [[nodiscard]] inline std::size_t TextLength(std::string_view s) { return s.size(); }
 
@@ -59,6 +71,8 @@ namespace detail {
 /// TextReplaceAll(s, old, "@") done in place, for olds made of the ASCII
 /// bytes '@', '.', '-', '_' only (which upper-casing leaves alone).
 void ReplacePunctuationWithAt(std::string& s, std::string_view old);
+/// The same over the n bytes at d; returns their new number.
+std::size_t ReplacePunctuationWithAt(char* d, std::size_t n, std::string_view old);
 } // namespace detail
 
 } // namespace quorvel

@@ -50,6 +50,20 @@ TEST(TextLower, AsciiLettersAlsoAsTrailBytes) {
     EXPECT_EQ(TextLower("[@Z]"), "[@z]");
 }
 
+TEST(TextLower, EightBytesAtOnceAsOneByOne) {
+    // Every byte value in every place of the word, beside every other.
+    for (unsigned v = 0; v < 256 * 8; ++v) {
+        std::uint64_t word = 0, want = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            const unsigned b = (v + 37 * k) & 0xFF;
+            word |= std::uint64_t{b} << (8 * k);
+            want |= std::uint64_t{static_cast<unsigned char>(LowerAsciiByte(static_cast<unsigned char>(b)))}
+                    << (8 * k);
+        }
+        ASSERT_EQ(LowerAsciiWord(word), want) << std::hex << word;
+    }
+}
+
 TEST(TextReplaceAll, Table) {
     struct Case {
         std::string_view s, old, replacement, expected;
