@@ -359,7 +359,7 @@ bool SuffixIndex::List::contains(std::string_view ending) const {
 bool SuffixIndex::hasListedSuffix(std::string_view domain) const {
     // 0 only for the empty domain, whose answer, false, an empty slot holds too.
     const std::uint64_t key = packEnding(lastBytes(domain, kLongestEnding));
-    const std::size_t slot = slotOf(key, 64 - 8);
+    const std::size_t slot = slotOf(key, kCacheShift);
     if (m_cacheKeys[slot] == key)
         return m_cacheAnswers[slot];
     return lookup(domain, key, slot);
@@ -461,7 +461,10 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
     // those of correct(), searched in the masks. What is left of the line
     // stays in one piece in out: the local part ends at the "@" and the
     // domain starts after it, and only their outer ends are cut.
-    const std::string_view s = TextTrimView(line);
+    // Most lines have nothing to trim: two looks say so without a call.
+    const bool untrimmed = !line.empty() && static_cast<unsigned char>(line.front()) > 0x20 &&
+                           static_cast<unsigned char>(line.back()) > 0x20;
+    const std::string_view s = untrimmed ? line : TextTrimView(line);
     std::size_t n = s.size();
     if (n <= 64) {
         // 1. Normalise: copied lowered to out while the bytes are marked.

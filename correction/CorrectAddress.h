@@ -71,7 +71,7 @@ public:
     /// read as a little-endian number, are last5.
     [[nodiscard]] bool hasListedSuffix(std::string_view domain, std::uint64_t last5) const {
         const std::uint64_t key = last5 | (std::uint64_t{5} << 40);
-        const auto slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 56);
+        const auto slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> kCacheShift);
         if (m_cacheKeys[slot] == key)
             return m_cacheAnswers[slot];
         return lookup(domain, key, slot);
@@ -79,6 +79,7 @@ public:
 
 private:
     [[nodiscard]] bool lookup(std::string_view domain, std::uint64_t key, std::size_t slot) const;
+    static constexpr unsigned kCacheShift = 64 - 10; // 1024 answers
 
     struct List {
         std::string_view text;
@@ -89,8 +90,8 @@ private:
     List m_two, m_three, m_four;
     // The answer depends only on the domain's last five bytes, and domains
     // repeat: remember recent answers, keyed by those bytes.
-    mutable std::array<std::uint64_t, 256> m_cacheKeys{};
-    mutable std::array<bool, 256> m_cacheAnswers{};
+    mutable std::array<std::uint64_t, 1024> m_cacheKeys{};
+    mutable std::array<bool, 1024> m_cacheAnswers{};
 };
 } // namespace detail
 

@@ -42,7 +42,16 @@ namespace {
 
 // A quick hash of a key of size bytes, eight bytes at a time; word(i) gives
 // the key's i-th eight bytes as a little-endian number, zero past its end.
+// Keys of up to 16 bytes, nearly all, hash from their two words at once.
+std::uint64_t hashShort(std::uint64_t w0, std::uint64_t w1, std::size_t size) {
+    std::uint64_t h = (w0 ^ (0x9E3779B97F4A7C15ull * (size + 1))) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ (h >> 32) ^ w1) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+
 template <class Word> std::uint64_t hashWords(std::size_t size, Word word) {
+    if (size <= 16)
+        return hashShort(size == 0 ? 0 : word(0), size > 8 ? word(1) : 0, size);
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
     std::size_t i = 0;
     for (; 8 * (i + 1) <= size; ++i) {
@@ -89,11 +98,15 @@ void DomainList::buildTable() {
         m_keyWordStart.push_back(m_keyWords.size());
         for (std::size_t i = 0; 8 * i < key.size(); ++i)
             m_keyWords.push_back(wordOf(key, i));
+        // At least two words each, so that short keys compare as two.
+        while (m_keyWords.size() - m_keyWordStart.back() < 2)
+            m_keyWords.push_back(0);
         const std::uint64_t hash = hashKey(key);
         std::size_t slot = static_cast<std::size_t>(hash >> m_shift);
         while (m_slots[slot].key != 0)
             slot = (slot + 1) & (capacity - 1);
-        m_slots[slot] = Slot{hash, static_cast<std::uint32_t>(k + 1)};
+        m_slots[slot] = Slot{hash, static_cast<std::uint32_t>(k + 1),
+                             static_cast<std::uint32_t>(key.size())};
     }
 }
 
@@ -107,8 +120,25 @@ bool DomainList::containsKey(std::string_view key) const {
 }
 
 bool DomainList::containsKeyWords(const std::uint64_t* words, std::size_t size) const {
+    if (size <= 16)
+        return containsShortKey(words[0], size > 8 ? words[1] : 0, size);
     return find(size, hashWords(size, [&](std::size_t i) { return words[i]; }),
                 [&](std::size_t i) { return words[i]; });
+}
+
+bool DomainList::containsShortKey(std::uint64_t w0, std::uint64_t w1, std::size_t size) const {
+    if (m_keys.empty())
+        return false;
+    const std::uint64_t hash = hashShort(w0, w1, size);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = static_cast<std::size_t>(hash >> m_shift);; slot = (slot + 1) & mask) {
+        const Slot& s = m_slots[slot];
+        if (s.key == 0)
+            return false;
+        const std::uint64_t* keyWords = m_keyWords.data() + m_keyWordStart[s.key - 1];
+        if (s.hash == hash && s.size == size && keyWords[0] == w0 && keyWords[1] == w1)
+            return true;
+    }
 }
 
 template <class Word>
@@ -121,7 +151,7 @@ bool DomainList::find(std::size_t size, std::uint64_t hash, Word word) const {
         const Slot& s = m_slots[slot];
         if (s.key == 0)
             return false;
-        if (s.hash == hash && m_keys[s.key - 1].size() == size) {
+        if (s.hash == hash && s.size == size) {
             const std::uint64_t* keyWords = m_keyWords.data() + m_keyWordStart[s.key - 1];
             std::size_t i = 0;
             while (8 * i < size && keyWords[i] == word(i))
@@ -154,16 +184,27 @@ FilterVerdict FilterLine(std::string_view line, const DomainList& domains, std::
         const std::size_t start = ats == 0 ? 0 : static_cast<std::size_t>(__builtin_ctzll(ats)) + 1;
         if (start == 64 || (high >> start) == 0) {
             // An ASCII domain: its compared form is its bytes lowered, taken
-            // as numbers straight from the line.
+            // as numbers straight from the line; most take two.
             const std::size_t size = n - start;
+            const char* d = line.data() + start;
+            auto bytes = [](std::size_t k) { // a mask of the first k (0 to 8) bytes
+                return k >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * k)) - 1;
+            };
+            if (size <= 16) {
+                std::uint64_t w0, w1;
+                std::memcpy(&w0, d, 8);
+                std::memcpy(&w1, d + 8, 8);
+                w0 = LowerAsciiWord(w0) & bytes(size);
+                w1 = LowerAsciiWord(w1) & bytes(size > 8 ? size - 8 : 0);
+                return {domains.containsShortKey(w0, w1, size), ats == 0, line};
+            }
             std::uint64_t words[8];
             for (std::size_t i = 0; 8 * i < size; ++i) {
                 std::uint64_t w;
-                std::memcpy(&w, line.data() + start + 8 * i, 8);
+                std::memcpy(&w, d + 8 * i, 8);
                 words[i] = LowerAsciiWord(w);
             }
-            if (size % 8 != 0)
-                words[size / 8] &= ~std::uint64_t{0} >> (64 - 8 * (size % 8));
+            words[(size - 1) / 8] &= bytes(size - 8 * ((size - 1) / 8));
             return {domains.containsKeyWords(words, size), ats == 0, line};
         }
     }

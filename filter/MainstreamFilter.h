@@ -53,6 +53,8 @@ public:
     /// The same for a key given as little-endian numbers of eight bytes
     /// each, zero past its size.
     [[nodiscard]] bool containsKeyWords(const std::uint64_t* words, std::size_t size) const;
+    /// The same for a key of at most 16 bytes given as two such numbers.
+    [[nodiscard]] bool containsShortKey(std::uint64_t w0, std::uint64_t w1, std::size_t size) const;
 
 private:
     void add(std::string_view line);
@@ -66,10 +68,12 @@ private:
     struct Slot {
         std::uint64_t hash = 0;
         std::uint32_t key = 0;
+        std::uint32_t size = 0; ///< the key's
     };
     std::vector<std::string> m_keys;
     std::vector<Slot> m_slots;
-    // Each key as numbers of eight bytes, zero past its end, to compare with.
+    // Each key as numbers of eight bytes, zero past its end and at least
+    // two, to compare with.
     std::vector<std::uint64_t> m_keyWords;
     std::vector<std::size_t> m_keyWordStart;
     unsigned m_shift = 64;

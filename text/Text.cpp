@@ -108,6 +108,17 @@ void ReplacePunctuationWithAt(std::string& s, std::string_view old) {
     s.resize(ReplacePunctuationWithAt(s.data(), s.size(), old));
 }
 
+namespace {
+// Do the bytes at d after the first match old's? A loop, not a call to
+// memcmp, for these two- and three-byte patterns.
+bool matchesRest(const char* d, std::string_view old) {
+    for (std::size_t k = 1; k < old.size(); ++k)
+        if (d[k] != old[k])
+            return false;
+    return true;
+}
+} // namespace
+
 std::size_t ReplacePunctuationWithAt(char* d, std::size_t n, std::string_view old) {
     const std::size_t m = old.size();
     if (m == 0 || n < m)
@@ -116,7 +127,7 @@ std::size_t ReplacePunctuationWithAt(char* d, std::size_t n, std::string_view ol
     std::size_t r = 0, w = 0;
     while (r + m <= n) {
         auto b = static_cast<unsigned char>(d[r]);
-        if (b == first && std::equal(old.begin() + 1, old.end(), d + r + 1)) {
+        if (b == first && matchesRest(d + r, old)) {
             d[w++] = '@';
             r += m;
             continue;

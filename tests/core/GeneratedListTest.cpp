@@ -37,7 +37,10 @@ std::string awkwardLines() {
           "163.com", "@qq.com", "-163.com.", "li@", "li@qq", "@", "", " ", "qq.c", "\x81@li@qq.com",
           "\xc4\xe3@qq.com", "li@example.com.cnxyz", "li@a.com.cn.net", "li@example.de",
           "li..wang@qq.com", "li@qq..com", "li@@qq.com", "li_@qq.com", "x@y.info.name.",
-          "zhang.mary@yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyexample.com.cn"}) {
+          "zhang.mary@yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyexample.com.cn",
+          // Domains of 8, 16 and 17 bytes, the bounds of the lookup's word forms.
+          "a@ABCDEFGH", "a@abcdefghijklmnoP", "a@abcdefghijklmnopQ", "abcdefghijklmnoq",
+          "a@abcdefghijklmno"}) {
         text += line;
         text += text.size() % 3 == 0 ? "\r\n" : text.size() % 3 == 1 ? "\r" : "\n";
     }
@@ -91,7 +94,8 @@ TEST(GeneratedList, CorrectTextEqualsThePlainStepsLineByLine) {
 }
 
 TEST(GeneratedList, FilterTextEqualsTheLineByLineCommand) {
-    const std::vector<std::string> mixedCase = {"QQ.com", "example.DE", "\xc4\xe3.com", "y"};
+    const std::vector<std::string> mixedCase = {"QQ.com", "example.DE", "\xc4\xe3.com", "y",
+                                                "abcdefgh", "ABCDEFGHIJKLMNOP", "abcdefghijklmnopq"};
     for (const std::string& text : {generated(5, 100000), awkwardLines()}) {
         for (const DomainList& list :
              {DomainList(defaults::CommonDomains), DomainList(mixedCase),
