@@ -1,5 +1,7 @@
 #include "FormResultViews.h"
 
+#include <new>
+
 #include <QAbstractItemView>
 
 #include <algorithm>
@@ -29,6 +31,17 @@ void FormResultViews::clearBoth() {
     }
     m_interval = kMinIntervalMs;
     m_sincePublish.restart();
+}
+
+void FormResultViews::reserve(std::uint64_t entries, std::uint64_t bytes) {
+    // Growing by doubling would copy each view's bytes again and again, and
+    // hold old and new buffers at once. Only a hint: without the room the
+    // views grow as they go.
+    try {
+        for (Slot& s : m_slots)
+            s.view.model->reserve(entries, bytes);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void FormResultViews::append(ResultView view, std::string_view entry) {

@@ -30,6 +30,7 @@ public:
     FormResultViews(View meets, View fails, StatusBar* statusBar);
 
     void clearBoth() override;
+    void reserve(std::uint64_t entries, std::uint64_t bytes) override;
     void append(ResultView view, std::string_view entry) override;
     [[nodiscard]] std::uint64_t itemCount(ResultView view) const override;
     void setPanelText(int panel, std::string_view text) override;

@@ -24,6 +24,10 @@ public:
                                       int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    /// Makes room for entries entries of bytes bytes in all.
+    void reserve(std::uint64_t entries, std::uint64_t bytes) {
+        m_entries.reserve(static_cast<std::size_t>(entries), static_cast<std::size_t>(bytes));
+    }
     /// Adds an entry at the end. Views see it after the next publish().
     void append(std::string_view entry) { m_entries.append(entry); }
     /// Tells the views of every entry added since the last call, in one

@@ -19,6 +19,8 @@ void CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& v
     views.clearBoth();
     views.setPanelText(panel::MeetsCount, {});
     views.setPanelText(panel::FailsCount, {});
+    // An entry is at most a byte longer than its line.
+    views.reserve(lines.size(), lines.byteSize() + lines.size());
     Corrector corrector(lists);
     AppendCorrected(lines, corrector, views);
     ShowCount(views, panel::MeetsCount, views.itemCount(ResultView::Meets));

@@ -254,6 +254,8 @@ void FilterMainstream(const ByteList& lines, const DomainList& domains, ResultVi
     views.clearBoth();
     views.setPanelText(panel::MeetsCount, {});
     views.setPanelText(panel::FailsCount, {});
+    // An entry is at most a byte longer than its line.
+    views.reserve(lines.size(), lines.byteSize() + lines.size());
     AppendFiltered(lines, domains, views);
     ShowCount(views, panel::MeetsCount, views.itemCount(ResultView::Meets));
     ShowCount(views, panel::FailsCount, views.itemCount(ResultView::Fails));

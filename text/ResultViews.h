@@ -25,6 +25,14 @@ public:
     virtual ~ResultViews() = default;
     /// Empties the view of entries that meet the conditions, then the other.
     virtual void clearBoth() = 0;
+    /// A hint before a command's entries: either view may receive up to
+    /// entries entries of bytes bytes in all. Room reserved but not used
+    /// costs address space only, not memory, where pages are given on first
+    /// touch.
+    virtual void reserve(std::uint64_t entries, std::uint64_t bytes) {
+        (void)entries;
+        (void)bytes;
+    }
     /// Adds one entry at the end of a view.
     virtual void append(ResultView view, std::string_view entry) = 0;
     [[nodiscard]] virtual std::uint64_t itemCount(ResultView view) const = 0;
