@@ -8,10 +8,12 @@ namespace {
 // 0: nothing armed.
 std::atomic<std::size_t> g_threshold{0};
 std::atomic<bool> g_happened{false};
+std::atomic<bool> g_lasting{false}; // keep failing until disarmed
 
 void* allocate(std::size_t size) {
     std::size_t threshold = g_threshold.load(std::memory_order_relaxed);
-    if (threshold != 0 && size >= threshold && g_threshold.compare_exchange_strong(threshold, 0)) {
+    if (threshold != 0 && size >= threshold &&
+        (g_lasting || g_threshold.compare_exchange_strong(threshold, 0))) {
         g_happened = true;
         throw std::bad_alloc();
     }
@@ -25,11 +27,19 @@ namespace quorvel::test {
 
 void failNextAllocationOfAtLeast(std::size_t bytes) {
     g_happened = false;
+    g_lasting = false;
+    g_threshold = bytes;
+}
+
+void failAllAllocationsOfAtLeast(std::size_t bytes) {
+    g_happened = false;
+    g_lasting = true;
     g_threshold = bytes;
 }
 
 void disarmAllocationFailure() {
     g_threshold = 0;
+    g_lasting = false;
 }
 
 bool allocationFailureHappened() {

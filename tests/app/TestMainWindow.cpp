@@ -261,6 +261,8 @@ private Q_SLOTS:
     void exportsToDevices();
     void outOfMemoryKeepsWhatWasDone_data();
     void outOfMemoryKeepsWhatWasDone();
+    void roomRefusedUpFrontIsNoError_data() { outOfMemoryKeepsWhatWasDone_data(); }
+    void roomRefusedUpFrontIsNoError();
     void outOfMemoryInImportKeepsTheList();
     void realFileDialogs();
 
@@ -1105,8 +1107,9 @@ void TestMainWindow::outOfMemoryKeepsWhatWasDone() {
     import(bytes);
     // Long local parts, and a domain that is not a common one: either way
     // every entry goes to ListView2, whose buffer passes 1.5 MB after some
-    // 5,000 entries. Nothing else in the run asks for as much at once.
-    test::failNextAllocationOfAtLeast(1500 * 1024);
+    // 5,000 entries. The room the views would make up front is refused too,
+    // as when memory is short; nothing else in the run asks for as much.
+    test::failAllAllocationsOfAtLeast(1500 * 1024);
     click(qPrintable(command));
     test::disarmAllocationFailure();
     QVERIFY(test::allocationFailureHappened());
@@ -1125,6 +1128,25 @@ void TestMainWindow::outOfMemoryKeepsWhatWasDone() {
     QCOMPARE(partial, repeated(bytes.left(bytes.indexOf('\n') + 1), int(shown.size())));
 
     click(qPrintable(command));
+    QCOMPARE(panel(5), QString::number(lines));
+    QCOMPARE(shownEntries("ListView2").size(), lines);
+}
+
+// The room the views make before a command is only a hint: when it is
+// refused, they grow as they go and the command ends as usual.
+void TestMainWindow::roomRefusedUpFrontIsNoError() {
+    QFETCH(QString, command);
+    constexpr int lines = 20000;
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += QByteArray(190, 'x') + "@a.com\n";
+    import(bytes);
+    test::failNextAllocationOfAtLeast(3 << 20); // the views ask for about 4 MB each
+    click(qPrintable(command));
+    test::disarmAllocationFailure();
+    QVERIFY(test::allocationFailureHappened());
+    const QList<DialogHook::Message> messages = DialogHook::takeMessages();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).text));
     QCOMPARE(panel(5), QString::number(lines));
     QCOMPARE(shownEntries("ListView2").size(), lines);
 }
