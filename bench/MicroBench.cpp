@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ByteBuffer.h"
 #include "ByteList.h"
+#include "CorrectAndSeparate.h"
 #include "CorrectAddress.h"
 #include "DefaultDomains.h"
 #include "Defaults.h"
@@ -57,6 +59,37 @@ void BM_CorrectAddress(benchmark::State& state) {
               [&](std::string_view line) { benchmark::DoNotOptimize(corrector.correct(line)); });
 }
 BENCHMARK(BM_CorrectAddress);
+
+// The batch tool's per-block work: split, correct and separate a block of
+// the generated lines; reported per line.
+void BM_CorrectText(benchmark::State& state) {
+    ByteBuffer text;
+    text.append(generatedText());
+    Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
+                                    defaults::FourLetterSuffixes});
+    LineOutputs out;
+    for (auto _ : state) {
+        out.clear();
+        CorrectText(text, corrector, out);
+        benchmark::DoNotOptimize(out.count[0]);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * out.lines));
+}
+BENCHMARK(BM_CorrectText);
+
+void BM_FilterText(benchmark::State& state) {
+    ByteBuffer text;
+    text.append(generatedText());
+    DomainList domains(defaults::CommonDomains);
+    LineOutputs out;
+    for (auto _ : state) {
+        out.clear();
+        FilterText(text, domains, out);
+        benchmark::DoNotOptimize(out.count[0]);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * out.lines));
+}
+BENCHMARK(BM_FilterText);
 
 void BM_CorrectAddressPlain(benchmark::State& state) {
     const SuffixLists lists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,

@@ -3,6 +3,7 @@
 // last line needs no line end, and the first zero byte ends the text. Fed in
 // chunks of any size, so that a file never has to be held whole.
 
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -120,40 +121,52 @@ template <class OnLine> bool SplitLines(std::string_view text, OnLine&& onLine) 
     const char* d = text.data();
     const std::size_t n = text.size();
     std::size_t start = 0; // where the next line starts
-    // One line end at j; false once the text has ended.
-    auto end = [&](std::size_t j) {
-        if (j < start)
-            return true; // the LF of a CR LF
-        const char c = d[j];
-        if (c == '\0') {
-            if (j > start)
-                onLine(std::string_view(d + start, j - start));
-            start = n;
-            return false;
-        }
-        onLine(std::string_view(d + start, j - start));
-        start = j + 1;
-        if (c == '\r' && start < n && d[start] == '\n')
-            ++start;
-        return true;
-    };
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Every line end of sixteen bytes at once, taken from a bit mask: most
-    // lines are short, and a search per line would cost more than the line.
+    // The line ends of 64 bytes at once, as bit masks: every CR and LF but
+    // the LF of a CR LF. Most lines are short, and a search or a test per
+    // line end would cost more than the line.
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, zero))));
-        for (; mask != 0; mask &= mask - 1)
-            if (!end(i + static_cast<std::size_t>(__builtin_ctz(mask))))
-                return false;
+    auto bits = [](__m128i hits) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
+    };
+    std::uint64_t crBefore = 0; // the last byte of the previous 64 was a CR
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t lfs = 0, crs = 0, zeros = 0;
+        for (std::size_t k = 0; k < 64; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + k));
+            lfs |= bits(_mm_cmpeq_epi8(v, lf)) << k;
+            crs |= bits(_mm_cmpeq_epi8(v, cr)) << k;
+            zeros |= bits(_mm_cmpeq_epi8(v, zero)) << k;
+        }
+        if (zeros != 0)
+            break; // the text ends in these bytes: the plain loop below finds where
+        std::uint64_t ends = (lfs | crs) & ~(lfs & ((crs << 1) | crBefore));
+        crBefore = crs >> 63;
+        for (; ends != 0; ends &= ends - 1) {
+            const std::size_t j = i + static_cast<std::size_t>(__builtin_ctzll(ends));
+            onLine(std::string_view(d + start, j - start));
+            // After a CR, an LF belongs to the same line end.
+            start = j + 1 + static_cast<std::size_t>(d[j] == '\r' && j + 1 < n && d[j + 1] == '\n');
+        }
     }
 #endif
-    for (; i < n; ++i)
-        if ((d[i] == '\n' || d[i] == '\r' || d[i] == '\0') && !end(i))
+    for (; i < n; ++i) {
+        const char c = d[i];
+        if ((c != '\n' && c != '\r' && c != '\0') || i < start)
+            continue; // not a line end, or the LF of a CR LF
+        if (c == '\0') {
+            // A zero byte ends the text; where a line would start, it ends
+            // it without a line.
+            if (i > start)
+                onLine(std::string_view(d + start, i - start));
             return false;
+        }
+        onLine(std::string_view(d + start, i - start));
+        start = i + 1;
+        if (c == '\r' && start < n && d[start] == '\n')
+            ++start;
+    }
     if (start < n)
         onLine(std::string_view(d + start, n - start));
     return true;

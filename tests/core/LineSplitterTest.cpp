@@ -81,6 +81,26 @@ TEST(LineSplitter, AnyChunkBoundaryGivesTheSameLines) {
     }
 }
 
+// The whole-text split looks at 64 bytes at a time: line ends, a CR LF cut
+// in two and a zero byte at every place around those bounds must split as
+// the splitter fed one byte at a time does.
+TEST(LineSplitter, WholeTextAtEveryPlaceOfALineEnd) {
+    using namespace std::string_literals;
+    for (const std::string& end : {"\n"s, "\r"s, "\r\n"s, "\n\r"s, "\r\r\n"s, "\0"s, "\r\0"s}) {
+        for (std::size_t at = 0; at < 140; ++at) {
+            std::string text(at, 'a');
+            for (std::size_t k = 0; k < at; k += 7)
+                text[k] = k % 2 ? '\n' : '\r';
+            text += end + std::string(130, 'b') + "\r";
+            std::vector<std::size_t> everyByte;
+            for (std::size_t i = 1; i < text.size(); ++i)
+                everyByte.push_back(i);
+            ASSERT_EQ(splitWhole(text), splitInChunks(text, everyByte))
+                << testing::PrintToString(end) << " at " << at;
+        }
+    }
+}
+
 TEST(LineSplitter, NothingAfterTheZeroByteIsFed) {
     LineSplitter s;
     Lines lines;
