@@ -478,7 +478,7 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
             return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
         };
         std::uint64_t ats = 0, dots = 0, dashes = 0, lows = 0;
-        for (std::size_t i = 0; i < n; i += 16) {
+        auto chunk = [&](std::size_t i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
             const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(v, shift), below);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
@@ -487,7 +487,13 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
             dots |= bits(_mm_cmpeq_epi8(v, dot)) << i;
             dashes |= bits(_mm_cmpeq_epi8(v, dash)) << i;
             lows |= bits(_mm_cmpeq_epi8(v, low)) << i;
-        }
+        };
+        // Two pieces whatever the length up to 32 bytes, the most common
+        // lengths: a loop's end would be mispredicted from line to line.
+        chunk(0);
+        chunk(16);
+        for (std::size_t i = 32; i < n; i += 16)
+            chunk(i);
         const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
         PunctuationMarks marks(ats & valid, dots & valid, dashes & valid, lows & valid);
 

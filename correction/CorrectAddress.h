@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ByteBuffer.h"
+
 namespace quorvel {
 
 /// The three user-editable suffix lists, each a list of endings joined by
@@ -105,8 +107,8 @@ public:
     [[nodiscard]] std::string_view displayed(const CorrectedView& result);
     /// The displayed form of line's result, made in out in one step: returns
     /// it (it lies within out, not always at its start) and sets meets. The
-    /// same bytes as displayed(correct(line)). line must be followed by 16
-    /// readable bytes (a ByteBuffer's slack does), and out must have room
+    /// same bytes as displayed(correct(line)). line must be followed by
+    /// kLineSlack readable bytes (see ByteBuffer.h), and out must have room
     /// for line.size() + 32 bytes.
     [[nodiscard]] std::string_view correctInto(std::string_view line, char* out, bool& meets);
 

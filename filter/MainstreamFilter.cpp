@@ -85,7 +85,9 @@ void DomainList::buildTable() {
     m_keys.erase(std::unique(m_keys.begin(), m_keys.end()), m_keys.end());
     std::size_t capacity = 16;
     unsigned bits = 4;
-    while (capacity < 2 * m_keys.size()) {
+    // Most lookups miss, and a miss probes up to a free slot: a short list
+    // gets a sparse table (64 KB at most), a long one half its slots free.
+    while (capacity < 2 * m_keys.size() || (capacity < 8 * m_keys.size() && capacity < 4096)) {
         capacity *= 2;
         ++bits;
     }

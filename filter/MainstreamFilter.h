@@ -94,7 +94,7 @@ struct FilterVerdict {
     std::string_view shown; ///< within the line
 };
 /// Forms a line's entry and looks its domain up. line must be followed by
-/// 16 readable bytes (see ForEachLineWithSlack); scratch is the caller's.
+/// kLineSlack readable bytes (see ByteBuffer.h); scratch is the caller's.
 [[nodiscard]] FilterVerdict FilterLine(std::string_view line, const DomainList& domains,
                                        std::string& scratch);
 

@@ -12,9 +12,14 @@
 
 namespace quorvel {
 
+/// Bytes that the one-pass line forms may read past a line's end: a line in
+/// a ByteBuffer has them, as the buffer's slack or the lines after it.
+inline constexpr std::size_t kLineSlack = 32;
+
 class ByteBuffer {
 public:
     static constexpr std::size_t kSlack = 64;
+    static_assert(kSlack >= kLineSlack);
 
     ByteBuffer() = default;
     ByteBuffer(ByteBuffer&&) noexcept = default;
@@ -73,11 +78,16 @@ private:
     std::size_t m_capacity = 0;
 };
 
-/// Copies n bytes sixteen at a time, so reading and writing up to 15 bytes
-/// past the n on both sides: for short texts in buffers with slack. to may
-/// lie before from in the same buffer.
+/// Copies n bytes sixteen at a time, and never fewer than 32, so reading
+/// and writing up to kLineSlack bytes past the n on both sides: for short
+/// texts in buffers with slack. to may lie before from in the same buffer.
 inline void CopyInPieces(char* to, const char* from, std::size_t n) {
-    for (std::size_t i = 0; i < n; i += 16)
+    // The first 32 whatever n is: a loop's end would be mispredicted from
+    // line to line.
+    char head[32];
+    std::memcpy(head, from, 32);
+    std::memcpy(to, head, 32);
+    for (std::size_t i = 32; i < n; i += 16)
         std::memmove(to + i, from + i, 16);
 }
 

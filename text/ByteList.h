@@ -52,7 +52,7 @@ private:
 };
 
 /// Calls f(entry) for every entry of lines, in order, each followed by at
-/// least 16 readable bytes, as the one-pass line forms need. Entries stand
+/// least kLineSlack readable bytes, as the one-pass line forms need. Entries stand
 /// back to back in the list's buffer, so only the last few are copied.
 template <class F> void ForEachLineWithSlack(const ByteList& lines, F&& f) {
     const std::size_t n = lines.size();
@@ -63,10 +63,11 @@ template <class F> void ForEachLineWithSlack(const ByteList& lines, F&& f) {
     ByteBuffer copy;
     for (std::size_t i = 0; i < n; ++i) {
         const std::string_view line = lines[i];
-        if (end - (line.data() + line.size()) >= 16) {
+        if (end - (line.data() + line.size()) >= static_cast<std::ptrdiff_t>(kLineSlack)) {
             f(line);
         } else {
             copy.clear();
+            copy.reserve(line.size() + 1); // room, and slack, even for an empty line
             copy.append(line);
             f(copy.view());
         }
