@@ -1,7 +1,9 @@
 #include "BatchTool.h"
 
+#include <algorithm>
 #include <csignal>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
@@ -54,7 +57,11 @@ struct Options {
 // A block of whole input lines and the output bytes of each list.
 struct Batch {
     ByteBuffer block;
+    // What the batch splits: the block's bytes, or a piece of the mapped
+    // input. Either is followed by kLineSlack readable bytes.
+    std::string_view text;
     LineOutputs out;
+    bool textEnded = false; // a zero byte ended the text in this batch
     bool done = false;
     std::exception_ptr error;
 };
@@ -66,12 +73,12 @@ public:
         : m_options(o), m_domains(domains) {}
     void process(Batch& batch) const {
         // Entries are at most a byte longer than their lines.
-        batch.out.list[0].reserve(batch.block.size() + batch.block.size() / 8);
+        batch.out.list[0].reserve(batch.text.size() + batch.text.size() / 8);
         if (m_domains) {
-            FilterText(batch.block, *m_domains, batch.out);
+            batch.textEnded = !FilterText(batch.text, *m_domains, batch.out);
         } else {
             Corrector corrector(SuffixLists{m_options.two, m_options.three, m_options.four});
-            CorrectText(batch.block, corrector, batch.out);
+            batch.textEnded = !CorrectText(batch.text, corrector, batch.out);
         }
         batch.block.clear(); // keeps its room for the batch's next use
     }
@@ -154,7 +161,9 @@ private:
 
     void recycle(std::unique_ptr<Batch> batch) {
         batch->block.clear();
+        batch->text = {};
         batch->out.clear();
+        batch->textEnded = false;
         batch->done = false;
         batch->error = nullptr;
         m_free.push_back(std::move(batch));
@@ -205,6 +214,34 @@ extern "C" void removeTempsAndStop(int sig) {
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }
+
+// A mapped input cut short by another program while it is read: the lost
+// pages raise SIGBUS. Say so, remove the temporary files and stop, as any
+// read error does; nothing half-written is put in place.
+char g_cutShortMessage[4096 + 128];
+std::size_t g_cutShortMessageSize = 0;
+
+extern "C" void reportCutShortAndStop(int) {
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, g_cutShortMessage, g_cutShortMessageSize);
+    for (int i = 0; i < g_tempCount; ++i)
+        ::unlink(g_temps[i]);
+    ::_exit(1);
+}
+
+// Catches SIGBUS while a mapped input is read.
+class CutShortGuard {
+public:
+    explicit CutShortGuard(const std::string& path) {
+        const std::string message =
+            WithFullStop("Cannot read file " + path + ": it was cut short while being read") + "\n";
+        g_cutShortMessageSize = std::min(message.size(), sizeof g_cutShortMessage);
+        std::memcpy(g_cutShortMessage, message.data(), g_cutShortMessageSize);
+        ::signal(SIGBUS, reportCutShortAndStop);
+    }
+    ~CutShortGuard() { ::signal(SIGBUS, SIG_DFL); }
+    CutShortGuard(const CutShortGuard&) = delete;
+    CutShortGuard& operator=(const CutShortGuard&) = delete;
+};
 
 // Registers the outputs' temporary files for the signal handler while a run
 // writes them.
@@ -381,15 +418,59 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
     Worker worker(o, domains ? &*domains : nullptr);
     std::uint64_t total = 0, counts[2] = {0, 0};
     bool writeFailed = false;
+    bool textEnded = false; // a zero byte ended the text: later batches are not text
+    const std::string_view mapped = input.map();
     auto emit = [&](Batch& b) {
+        if (textEnded)
+            return;
+        textEnded = b.textEnded;
         total += b.out.lines;
         for (int v = 0; v < 2 && !writeFailed; ++v) {
             if (!outputs[v]->write(b.out.list[v].view(), &error))
                 writeFailed = true;
             counts[v] += b.out.count[v];
         }
+        // The mapped pages of a batch written out are not needed again: let
+        // them go, so that the input's size never shows in the memory used.
+        // The page holding the batch's end may still be read by the next.
+        if (!mapped.empty() && !b.text.empty() && b.text.data() >= mapped.data() &&
+            b.text.data() < mapped.data() + mapped.size()) {
+            const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+            const auto from = reinterpret_cast<std::uintptr_t>(b.text.data()) & ~(page - 1);
+            const auto to = reinterpret_cast<std::uintptr_t>(b.text.data() + b.text.size()) & ~(page - 1);
+            if (to > from)
+                ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        }
     };
-    {
+    if (!mapped.empty()) {
+        // A regular file is read in place: blocks are pieces of the mapping,
+        // cut after their last complete line, and no byte is copied but
+        // those of a last block too near the file's end to be read past.
+        CutShortGuard guard(o.input);
+        Pipeline pipeline(worker, threads);
+        std::size_t pos = 0;
+        while (pos < mapped.size() && !writeFailed && !textEnded) {
+            std::size_t cut = mapped.size();
+            for (std::size_t want = kBatchBytes; mapped.size() - pos > want; want *= 2) {
+                // A line longer than a block makes the block grow until it ends.
+                if (std::size_t c = CompleteLinesEnd(mapped.substr(pos, want))) {
+                    cut = pos + c;
+                    break;
+                }
+            }
+            auto batch = pipeline.take();
+            const std::string_view piece = mapped.substr(pos, cut - pos);
+            if (mapped.size() - cut < kLineSlack) {
+                batch->block.append(piece);
+                batch->text = batch->block.view();
+            } else {
+                batch->text = piece;
+            }
+            pipeline.submit(std::move(batch), emit);
+            pos = cut;
+        }
+        pipeline.finish(emit);
+    } else {
         // Blocks are cut after their last complete line, so that each splits
         // on its own into exactly the lines of the whole input. The input is
         // read straight into the block; only the unfinished line after the
@@ -429,6 +510,7 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
             auto next = pipeline.take();
             next->block.append(block.view().substr(cut));
             block.truncate(cut);
+            batch->text = block.view();
             lastCut = 0;
             pipeline.submit(std::move(batch), emit);
             batch = std::move(next);

@@ -27,10 +27,10 @@ void CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& v
     ShowCount(views, panel::FailsCount, views.itemCount(ResultView::Fails));
 }
 
-bool CorrectText(const ByteBuffer& text, Corrector& corrector, LineOutputs& outputs) {
+bool CorrectText(std::string_view text, Corrector& corrector, LineOutputs& outputs) {
     ByteBuffer& meets = outputs.list[0];
     ByteBuffer& fails = outputs.list[1];
-    return SplitLines(text.view(), [&](std::string_view line) {
+    return SplitLines(text, [&](std::string_view line) {
         ++outputs.lines;
         // Written where an entry that meets the conditions goes, the common
         // case, and moved when it does not.

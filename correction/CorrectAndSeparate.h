@@ -26,7 +26,11 @@ inline void AppendCorrectedLine(std::string_view line, Corrector& corrector, Res
 
 /// The command over a whole text, for the batch tool: splits it into lines
 /// as SplitLines does and adds every line's entry to outputs, in order.
-/// Returns false when a zero byte ended the text.
-bool CorrectText(const ByteBuffer& text, Corrector& corrector, LineOutputs& outputs);
+/// Returns false when a zero byte ended the text. The text must be followed
+/// by kLineSlack readable bytes, as a ByteBuffer's is.
+bool CorrectText(std::string_view text, Corrector& corrector, LineOutputs& outputs);
+inline bool CorrectText(const ByteBuffer& text, Corrector& corrector, LineOutputs& outputs) {
+    return CorrectText(text.view(), corrector, outputs);
+}
 
 } // namespace quorvel

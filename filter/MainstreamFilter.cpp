@@ -218,9 +218,9 @@ FilterVerdict FilterLine(std::string_view line, const DomainList& domains, std::
     return {domains.contains(e.domain, scratch), !e.hasAt, shown};
 }
 
-bool FilterText(const ByteBuffer& text, const DomainList& domains, LineOutputs& outputs) {
+bool FilterText(std::string_view text, const DomainList& domains, LineOutputs& outputs) {
     std::string scratch;
-    return SplitLines(text.view(), [&](std::string_view line) {
+    return SplitLines(text, [&](std::string_view line) {
         ++outputs.lines;
         const FilterVerdict v = FilterLine(line, domains, scratch);
         ByteBuffer& list = outputs.list[v.found ? 0 : 1];

@@ -100,8 +100,12 @@ struct FilterVerdict {
 
 /// The command over a whole text, for the batch tool: splits it into lines
 /// as SplitLines does and adds every line's entry to outputs, in order.
-/// Returns false when a zero byte ended the text.
-bool FilterText(const ByteBuffer& text, const DomainList& domains, LineOutputs& outputs);
+/// Returns false when a zero byte ended the text. The text must be followed
+/// by kLineSlack readable bytes, as a ByteBuffer's is.
+bool FilterText(std::string_view text, const DomainList& domains, LineOutputs& outputs);
+inline bool FilterText(const ByteBuffer& text, const DomainList& domains, LineOutputs& outputs) {
+    return FilterText(text.view(), domains, outputs);
+}
 
 /// One line's step: forms its entry, looks its domain up and appends the
 /// entry. entry and scratch are the caller's buffers.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,10 +56,31 @@ std::string baseOf(const std::string& path) {
 FileReader::~FileReader() { close(); }
 
 void FileReader::close() {
+    if (m_map != nullptr)
+        ::munmap(m_map, m_mapSize);
+    m_map = nullptr;
+    m_mapSize = 0;
     if (m_fd >= 0 && m_ownsFd)
         ::close(m_fd);
     m_fd = -1;
     m_ownsFd = false;
+}
+
+std::string_view FileReader::map() {
+    if (m_map == nullptr) {
+        struct stat st {};
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+            static_cast<std::uint64_t>(st.st_size) > SIZE_MAX)
+            return {};
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, m_fd, 0);
+        if (p == MAP_FAILED)
+            return {};
+        ::madvise(p, size, MADV_SEQUENTIAL); // a hint: read ahead of the pages in use
+        m_map = p;
+        m_mapSize = size;
+    }
+    return {static_cast<const char*>(m_map), m_mapSize};
 }
 
 bool FileReader::open(const std::string& path, std::string* error) {

@@ -26,6 +26,10 @@ public:
     [[nodiscard]] std::int64_t read(char* buffer, std::size_t size, std::string* error);
     /// The file's size when it is a regular file, else 0 (a hint only).
     [[nodiscard]] std::uint64_t sizeHint() const { return m_sizeHint; }
+    /// The whole of a regular, non-empty file mapped read-only into memory,
+    /// or empty when it cannot be. Valid until close(). Should the file be
+    /// cut short while mapped, reading its lost end raises SIGBUS.
+    [[nodiscard]] std::string_view map();
     void close();
 
 private:
@@ -33,6 +37,8 @@ private:
     bool m_ownsFd = false;
     std::uint64_t m_sizeHint = 0;
     std::string m_path;
+    void* m_map = nullptr;
+    std::size_t m_mapSize = 0;
 };
 
 inline constexpr std::size_t kReadChunk = 1 << 20;
