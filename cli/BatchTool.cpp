@@ -69,23 +69,28 @@ struct Batch {
 // The per-line work of either command, shared by all threads.
 class Worker {
 public:
-    explicit Worker(const Options& o, const DomainList* domains)
-        : m_options(o), m_domains(domains) {}
-    void process(Batch& batch) const {
+    /// threads: how many threads call process(), each with its own number.
+    Worker(const Options& o, const DomainList* domains, unsigned threads)
+        : m_options(o), m_domains(domains) {
+        if (!m_domains)
+            for (unsigned i = 0; i < std::max(1u, threads); ++i)
+                m_correctors.push_back(std::make_unique<Corrector>(
+                    SuffixLists{m_options.two, m_options.three, m_options.four}));
+    }
+    void process(Batch& batch, unsigned thread) const {
         // Entries are at most a byte longer than their lines.
         batch.out.list[0].reserve(batch.text.size() + batch.text.size() / 8);
-        if (m_domains) {
+        if (m_domains)
             batch.textEnded = !FilterText(batch.text, *m_domains, batch.out);
-        } else {
-            Corrector corrector(SuffixLists{m_options.two, m_options.three, m_options.four});
-            batch.textEnded = !CorrectText(batch.text, corrector, batch.out);
-        }
+        else // one corrector a thread, kept with its remembered answers
+            batch.textEnded = !CorrectText(batch.text, *m_correctors[thread], batch.out);
         batch.block.clear(); // keeps its room for the batch's next use
     }
 
 private:
     const Options& m_options;
     const DomainList* m_domains;
+    std::vector<std::unique_ptr<Corrector>> m_correctors;
 };
 
 constexpr std::size_t kBatchBytes = 1 << 20;
@@ -97,7 +102,7 @@ public:
         // The calling thread only reads and writes, so every worker corrects.
         if (threads > 1)
             for (unsigned i = 0; i < threads; ++i)
-                m_threads.emplace_back([this] { loop(); });
+                m_threads.emplace_back([this, i] { loop(i); });
         m_maxInFlight = threads <= 1 ? 1 : 2 * threads + 1;
     }
     ~Pipeline() {
@@ -123,7 +128,7 @@ public:
     // Queues a batch; calls emit(Batch&) for each finished batch in order.
     template <class Emit> void submit(std::unique_ptr<Batch> batch, Emit&& emit) {
         if (m_threads.empty()) {
-            m_worker.process(*batch);
+            m_worker.process(*batch, 0);
             emit(*batch);
             recycle(std::move(batch));
             return;
@@ -169,7 +174,7 @@ private:
         m_free.push_back(std::move(batch));
     }
 
-    void loop() {
+    void loop(unsigned thread) {
         for (;;) {
             Batch* batch = nullptr;
             {
@@ -180,7 +185,7 @@ private:
                 batch = m_queue[m_taken++].get();
             }
             try {
-                m_worker.process(*batch);
+                m_worker.process(*batch, thread);
             } catch (...) {
                 batch->error = std::current_exception();
             }
@@ -415,7 +420,7 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
     if (input.sizeHint() != 0 && input.sizeHint() < 4 * kBatchBytes)
         threads = 1;
 
-    Worker worker(o, domains ? &*domains : nullptr);
+    Worker worker(o, domains ? &*domains : nullptr, threads);
     std::uint64_t total = 0, counts[2] = {0, 0};
     bool writeFailed = false;
     bool textEnded = false; // a zero byte ended the text: later batches are not text

@@ -107,7 +107,8 @@ void DomainList::buildTable() {
         std::size_t slot = static_cast<std::size_t>(hash >> m_shift);
         while (m_slots[slot].key != 0)
             slot = (slot + 1) & (capacity - 1);
-        m_slots[slot] = Slot{hash, static_cast<std::uint32_t>(k + 1),
+        const std::uint64_t* words = m_keyWords.data() + m_keyWordStart.back();
+        m_slots[slot] = Slot{hash, words[0], words[1], static_cast<std::uint32_t>(k + 1),
                              static_cast<std::uint32_t>(key.size())};
     }
 }
@@ -129,24 +130,21 @@ bool DomainList::containsKeyWords(const std::uint64_t* words, std::size_t size) 
 }
 
 bool DomainList::containsShortKey(std::uint64_t w0, std::uint64_t w1, std::size_t size) const {
-    if (m_keys.empty())
-        return false;
     const std::uint64_t hash = hashShort(w0, w1, size);
     const std::size_t mask = m_slots.size() - 1;
+    // A key of up to 16 bytes is its size and two words. Whether it is found
+    // is left as a value: a branch on it would be mispredicted line by line,
+    // while a slot that is neither it nor free is rare in a sparse table.
     for (std::size_t slot = static_cast<std::size_t>(hash >> m_shift);; slot = (slot + 1) & mask) {
         const Slot& s = m_slots[slot];
-        if (s.key == 0)
-            return false;
-        const std::uint64_t* keyWords = m_keyWords.data() + m_keyWordStart[s.key - 1];
-        if (s.hash == hash && s.size == size && keyWords[0] == w0 && keyWords[1] == w1)
-            return true;
+        const bool found = (s.size == size) & (s.w0 == w0) & (s.w1 == w1);
+        if (found | (s.key == 0))
+            return found;
     }
 }
 
 template <class Word>
 bool DomainList::find(std::size_t size, std::uint64_t hash, Word word) const {
-    if (m_keys.empty())
-        return false;
     const std::size_t mask = m_slots.size() - 1;
     // The whole hash is kept, so that keys are compared only when it matches.
     for (std::size_t slot = static_cast<std::size_t>(hash >> m_shift);; slot = (slot + 1) & mask) {

@@ -63,12 +63,13 @@ private:
     template <class Word>
     [[nodiscard]] bool find(std::size_t size, std::uint64_t hash, Word word) const;
 
-    // Open addressing over the distinct keys: a slot holds a key's hash and
-    // its index + 1, or 0 when free.
+    // Open addressing over the distinct keys: a slot holds a key's hash,
+    // first words, index + 1 and size, or 0 as its index when free.
     struct Slot {
         std::uint64_t hash = 0;
+        std::uint64_t w0 = 0, w1 = 0; ///< the key's first two words
         std::uint32_t key = 0;
-        std::uint32_t size = 0; ///< the key's
+        std::uint32_t size = UINT32_MAX; ///< the key's; no key's when free
     };
     std::vector<std::string> m_keys;
     std::vector<Slot> m_slots;
