@@ -60,34 +60,30 @@ void BM_CorrectAddress(benchmark::State& state) {
 }
 BENCHMARK(BM_CorrectAddress);
 
-// The batch tool's per-block work: split, correct and separate a block of
-// the generated lines; reported per line.
-void BM_CorrectText(benchmark::State& state) {
+// The batch tool's per-block work over a block of the generated lines:
+// command(text, outputs) splits it and separates its entries; reported per line.
+template <class Command> void overText(benchmark::State& state, Command command) {
     ByteBuffer text;
     text.append(generatedText());
-    Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
-                                    defaults::FourLetterSuffixes});
     LineOutputs out;
     for (auto _ : state) {
         out.clear();
-        CorrectText(text, corrector, out);
+        command(text, out);
         benchmark::DoNotOptimize(out.count[0]);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * out.lines));
 }
+
+void BM_CorrectText(benchmark::State& state) {
+    Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
+                                    defaults::FourLetterSuffixes});
+    overText(state, [&](const ByteBuffer& text, LineOutputs& out) { CorrectText(text, corrector, out); });
+}
 BENCHMARK(BM_CorrectText);
 
 void BM_FilterText(benchmark::State& state) {
-    ByteBuffer text;
-    text.append(generatedText());
     DomainList domains(defaults::CommonDomains);
-    LineOutputs out;
-    for (auto _ : state) {
-        out.clear();
-        FilterText(text, domains, out);
-        benchmark::DoNotOptimize(out.count[0]);
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * out.lines));
+    overText(state, [&](const ByteBuffer& text, LineOutputs& out) { FilterText(text, domains, out); });
 }
 BENCHMARK(BM_FilterText);
 

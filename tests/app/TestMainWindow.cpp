@@ -1098,12 +1098,22 @@ void TestMainWindow::outOfMemoryKeepsWhatWasDone_data() {
     QTest::newRow("filter") << "SpeedButton5";
 }
 
+namespace {
+// Lines with long local parts and a domain that is not a common one: every
+// entry of either command goes to ListView2.
+constexpr int kLongLines = 20000;
+QByteArray longLocalPartLines() {
+    QByteArray bytes;
+    for (int i = 0; i < kLongLines; ++i)
+        bytes += QByteArray(190, 'x') + "@a.com\n";
+    return bytes;
+}
+} // namespace
+
 void TestMainWindow::outOfMemoryKeepsWhatWasDone() {
     QFETCH(QString, command);
-    constexpr int lines = 20000;
-    QByteArray bytes;
-    for (int i = 0; i < lines; ++i)
-        bytes += QByteArray(190, 'x') + "@a.com\n";
+    constexpr int lines = kLongLines;
+    const QByteArray bytes = longLocalPartLines();
     import(bytes);
     // Long local parts, and a domain that is not a common one: either way
     // every entry goes to ListView2, whose buffer passes 1.5 MB after some
@@ -1136,11 +1146,8 @@ void TestMainWindow::outOfMemoryKeepsWhatWasDone() {
 // refused, they grow as they go and the command ends as usual.
 void TestMainWindow::roomRefusedUpFrontIsNoError() {
     QFETCH(QString, command);
-    constexpr int lines = 20000;
-    QByteArray bytes;
-    for (int i = 0; i < lines; ++i)
-        bytes += QByteArray(190, 'x') + "@a.com\n";
-    import(bytes);
+    constexpr int lines = kLongLines;
+    import(longLocalPartLines());
     test::failNextAllocationOfAtLeast(3 << 20); // the views ask for about 4 MB each
     click(qPrintable(command));
     test::disarmAllocationFailure();
