@@ -425,6 +425,15 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
     bool writeFailed = false;
     bool textEnded = false; // a zero byte ended the text: later batches are not text
     const std::string_view mapped = input.map();
+    // Lets the whole pages of a piece of the mapping go: they are read from
+    // the file again should they be touched, and are not memory of ours.
+    auto release = [&](std::string_view piece) {
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto from = (reinterpret_cast<std::uintptr_t>(piece.data()) + page - 1) & ~(page - 1);
+        const auto to = reinterpret_cast<std::uintptr_t>(piece.data() + piece.size()) & ~(page - 1);
+        if (to > from)
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    };
     auto emit = [&](Batch& b) {
         if (textEnded)
             return;
@@ -437,15 +446,11 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
         }
         // The mapped pages of a batch written out are not needed again: let
         // them go, so that the input's size never shows in the memory used.
-        // The page holding the batch's end may still be read by the next.
-        if (!mapped.empty() && !b.text.empty() && b.text.data() >= mapped.data() &&
-            b.text.data() < mapped.data() + mapped.size()) {
-            const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-            const auto from = reinterpret_cast<std::uintptr_t>(b.text.data()) & ~(page - 1);
-            const auto to = reinterpret_cast<std::uintptr_t>(b.text.data() + b.text.size()) & ~(page - 1);
-            if (to > from)
-                ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-        }
+        // The pages holding its ends may still be read by its neighbours,
+        // and go with the next batch or when the mapping ends.
+        if (!mapped.empty() && b.text.data() >= mapped.data() &&
+            b.text.data() < mapped.data() + mapped.size())
+            release(b.text);
     };
     if (!mapped.empty()) {
         // A regular file is read in place: blocks are pieces of the mapping,
@@ -466,7 +471,14 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
             auto batch = pipeline.take();
             const std::string_view piece = mapped.substr(pos, cut - pos);
             if (mapped.size() - cut < kLineSlack) {
-                batch->block.append(piece);
+                // Held once, as the copy: the pages go as they are copied.
+                release(piece);
+                batch->block.reserve(piece.size());
+                for (std::size_t done = 0; done < piece.size(); done += kBatchBytes) {
+                    const std::string_view step = piece.substr(done, kBatchBytes);
+                    batch->block.append(step);
+                    release(step);
+                }
                 batch->text = batch->block.view();
             } else {
                 batch->text = piece;
