@@ -17,13 +17,6 @@ void CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& v
 /// The command's loop alone: appends the entry of every line, in order.
 void AppendCorrected(const ByteList& lines, Corrector& corrector, ResultViews& views);
 
-/// One line's step: corrects it and appends its entry (local part "@"
-/// domain).
-inline void AppendCorrectedLine(std::string_view line, Corrector& corrector, ResultViews& views) {
-    CorrectedView r = corrector.correct(line);
-    views.append(r.Meets ? ResultView::Meets : ResultView::Fails, corrector.displayed(r));
-}
-
 /// The command over a whole text, for the batch tool: splits it into lines
 /// as SplitLines does and adds every line's entry to outputs, in order.
 /// Returns false when a zero byte ended the text. The text must be followed

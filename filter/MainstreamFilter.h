@@ -108,22 +108,4 @@ inline bool FilterText(const ByteBuffer& text, const DomainList& domains, LineOu
     return FilterText(text.view(), domains, outputs);
 }
 
-/// One line's step: forms its entry, looks its domain up and appends the
-/// entry. entry and scratch are the caller's buffers.
-inline void AppendFilteredLine(std::string_view line, const DomainList& domains,
-                               std::string& entry, std::string& scratch, ResultViews& views) {
-    FilterEntry e = FormFilterEntry(line);
-    std::string_view shown;
-    if (e.hasAt) {
-        shown = line.substr(0, e.localPart.size() + 1 + e.domain.size());
-    } else {
-        entry.assign(e.localPart);
-        entry.push_back('@');
-        entry.append(e.domain);
-        shown = entry;
-    }
-    const bool found = domains.contains(e.domain, scratch);
-    views.append(found ? ResultView::Meets : ResultView::Fails, shown);
-}
-
 } // namespace quorvel
