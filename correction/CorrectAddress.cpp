@@ -179,6 +179,34 @@ public:
         return to < from + p.size ? std::string_view::npos
                                   : first(starts(p) & within(from, to - p.size + 1));
     }
+    /// TextReplaceAll(text, p, "@") on the n bytes at out, which hold no
+    /// double-byte character and are followed by room for 32 more, with the
+    /// marks kept up to date; returns the new number of bytes. The matches
+    /// are the leftmost ones that do not overlap, each cut to an "@".
+    std::size_t replaceWithAt(char* out, std::size_t n, const PunctuationPattern& p) {
+        const std::size_t m = p.size;
+        std::uint64_t chosen = 0;
+        for (std::uint64_t left = starts(p); left != 0;) {
+            const auto q = static_cast<std::size_t>(__builtin_ctzll(left));
+            chosen |= std::uint64_t{1} << q;
+            left = q + m >= 64 ? 0 : left & ~((std::uint64_t{1} << (q + m)) - 1);
+        }
+        // From the right, so that the places still to do stay where they are.
+        while (chosen != 0) {
+            const auto q = static_cast<std::size_t>(63 - __builtin_clzll(chosen));
+            chosen &= ~(std::uint64_t{1} << q);
+            out[q] = '@';
+            CopyInPieces(out + q + 1, out + q + m, n - (q + m));
+            n -= m - 1;
+            const std::uint64_t kept = (std::uint64_t{2} << q) - 1; // bits 0..q
+            for (std::uint64_t& mask : m_masks)
+                mask = (mask & kept) | ((mask >> (m - 1)) & ~kept);
+            for (std::size_t c = 1; c < m_masks.size(); ++c)
+                m_masks[c] &= ~(std::uint64_t{1} << q);
+            m_masks[0] |= std::uint64_t{1} << q;
+        }
+        return n;
+    }
     /// Where the first doubled edge character within [from, to) starts, or npos.
     [[nodiscard]] std::size_t findDoubledEdge(std::size_t from, std::size_t to) const {
         return to < from + 2 ? std::string_view::npos : first(doubledEdges() & within(from, to - 1));
@@ -477,9 +505,10 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
         auto bits = [](__m128i hits) {
             return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
         };
-        std::uint64_t ats = 0, dots = 0, dashes = 0, lows = 0;
+        std::uint64_t ats = 0, dots = 0, dashes = 0, lows = 0, highs = 0;
         auto chunk = [&](std::size_t i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+            highs |= bits(v) << i; // bytes from 0x80: double-byte characters may start there
             const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(v, shift), below);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                              _mm_or_si128(v, _mm_and_si128(upper, bit)));
@@ -504,6 +533,11 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
             for (std::size_t k = 0; k < tables::AtRepairs.size(); ++k) {
                 if (!marks.mayHold(kAtRepairPatterns[k]))
                     continue;
+                if ((highs & valid) == 0) { // single-byte characters only
+                    n = marks.replaceWithAt(out, n, kAtRepairPatterns[k]);
+                    repaired = true;
+                    continue;
+                }
                 const std::size_t before = n;
                 n = detail::ReplacePunctuationWithAt(out, n, tables::AtRepairs[k]);
                 if (n != before) { // every replacement shortens

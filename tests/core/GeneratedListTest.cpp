@@ -38,6 +38,9 @@ std::string awkwardLines() {
           "\xc4\xe3@qq.com", "li@example.com.cnxyz", "li@a.com.cn.net", "li@example.de",
           "li..wang@qq.com", "li@qq..com", "li@@qq.com", "li_@qq.com", "x@y.info.name.",
           "zhang.mary@yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyexample.com.cn",
+          // "@" repairs with several matches, overlapping ones and all of them.
+          "a@@@@b.com", "a@@@@@b.com", "a.@.@b.com", "a@.@.b.com", "x_@-@@.y.com", "@@@@@@",
+          "a@@.@@b.cn", "-@.@_", "\xc4@@\xe3@.com",
           // Domains of 8, 16 and 17 bytes, the bounds of the lookup's word forms.
           "a@ABCDEFGH", "a@abcdefghijklmnoP", "a@abcdefghijklmnopQ", "abcdefghijklmnoq",
           "a@abcdefghijklmno"}) {
