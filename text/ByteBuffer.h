@@ -78,6 +78,10 @@ private:
     std::size_t m_capacity = 0;
 };
 
+/// Asks the system to map the whole pages within [data, data + bytes) for
+/// writing now, in one call. Only a hint: nothing else changes.
+void MapForWriting(const void* data, std::size_t bytes);
+
 /// Copies n bytes sixteen at a time, and never fewer than 32, so reading
 /// and writing up to kLineSlack bytes past the n on both sides: for short
 /// texts in buffers with slack. to may lie before from in the same buffer.

@@ -3,6 +3,7 @@
 // ten million short lines cost their bytes plus 8 bytes each, not a heap
 // string apiece.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ public:
         reserveOneMore();
         m_data.append(text);
         m_ends.push_back(m_data.size()); // cannot throw: room was made
+        if (m_data.size() >= m_dataAhead.end)
+            m_dataAhead.advance(m_data.data(), m_data.size(), m_data.capacity());
+        if (m_ends.size() >= m_endsAhead.end)
+            m_endsAhead.advance(m_ends.data(), m_ends.size(), m_ends.capacity());
     }
     void reserve(std::size_t entries, std::size_t bytes) {
         m_ends.reserve(entries);
@@ -42,6 +47,25 @@ public:
     [[nodiscard]] std::uint64_t byteSize() const { return m_data.size(); }
 
 private:
+    // A list of millions of entries touches tens of megabytes of fresh
+    // memory: asking the system for it a few megabytes at a time, ahead of
+    // use, costs one call where page faults would cost one trap a page.
+    struct Ahead {
+        const void* base = nullptr; // the buffer this is about
+        std::size_t end = 0;        // its elements [0, end) are mapped
+        // Called once the buffer's size has reached end.
+        template <class T> void advance(const T* data, std::size_t size, std::size_t capacity) {
+            if (data != base) { // a new buffer: what is used so far is mapped
+                base = data;
+                end = size;
+            }
+            const std::size_t next = std::min(capacity, end + (std::size_t{4} << 20) / sizeof(T));
+            if (next > end)
+                MapForWriting(data + end, (next - end) * sizeof(T));
+            end = next;
+        }
+    };
+
     void reserveOneMore() {
         if (m_ends.size() == m_ends.capacity())
             m_ends.reserve(m_ends.empty() ? 64 : m_ends.size() * 2);
@@ -49,6 +73,7 @@ private:
 
     std::string m_data;
     std::vector<std::uint64_t> m_ends;
+    Ahead m_dataAhead, m_endsAhead;
 };
 
 /// Calls f(entry) for every entry of lines, in order, each followed by at
