@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ByteBuffer.h"
@@ -37,11 +38,14 @@ public:
     }
     void clear() {
         std::vector<std::uint64_t>().swap(m_ends);
-        std::string().swap(m_data);
+        m_data = ByteBuffer();
+        m_dataAhead = m_endsAhead = Ahead();
     }
     void swap(ByteList& other) noexcept {
-        m_data.swap(other.m_data);
+        std::swap(m_data, other.m_data);
         m_ends.swap(other.m_ends);
+        std::swap(m_dataAhead, other.m_dataAhead);
+        std::swap(m_endsAhead, other.m_endsAhead);
     }
     /// Total bytes of all entries.
     [[nodiscard]] std::uint64_t byteSize() const { return m_data.size(); }
@@ -71,7 +75,7 @@ private:
             m_ends.reserve(m_ends.empty() ? 64 : m_ends.size() * 2);
     }
 
-    std::string m_data;
+    ByteBuffer m_data; // not zero-filled as it grows
     std::vector<std::uint64_t> m_ends;
     Ahead m_dataAhead, m_endsAhead;
 };
