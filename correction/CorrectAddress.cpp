@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -530,21 +531,28 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
         // when its bytes cannot occur.
         bool repaired = false;
         if (marks.atNextToPunctuation()) {
-            for (std::size_t k = 0; k < tables::AtRepairs.size(); ++k) {
-                if (!marks.mayHold(kAtRepairPatterns[k]))
-                    continue;
-                if ((highs & valid) == 0) { // single-byte characters only
-                    n = marks.replaceWithAt(out, n, kAtRepairPatterns[k]);
+            const bool singleByte = (highs & valid) == 0;
+            // The passes written out one by one, each with its pattern known
+            // here, so that looking for it is a few shifts and ands.
+            auto pass = [&]<std::size_t K>() {
+                constexpr PunctuationPattern pattern = kAtRepairPatterns[K];
+                if (!marks.mayHold(pattern))
+                    return;
+                if (singleByte) {
+                    n = marks.replaceWithAt(out, n, pattern);
                     repaired = true;
-                    continue;
+                    return;
                 }
                 const std::size_t before = n;
-                n = detail::ReplacePunctuationWithAt(out, n, tables::AtRepairs[k]);
+                n = detail::ReplacePunctuationWithAt(out, n, tables::AtRepairs[K]);
                 if (n != before) { // every replacement shortens
                     repaired = true;
                     marks = PunctuationMarks::followedBySlack(out, n);
                 }
-            }
+            };
+            [&]<std::size_t... K>(std::index_sequence<K...>) {
+                (pass.template operator()<K>(), ...);
+            }(std::make_index_sequence<tables::AtRepairs.size()>{});
         }
 
         // 3. Split at the first "@"; without one, the whole is the domain.
