@@ -52,7 +52,7 @@ struct Shape {
     bool doubledEdge = false;
 };
 
-Shape shapeOfScalar(std::string_view s) {
+Shape shapeOf(std::string_view s) {
     Shape shape;
     unsigned char prev = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -69,42 +69,6 @@ Shape shapeOfScalar(std::string_view s) {
         prev = b;
     }
     return shape;
-}
-
-// The same, sixteen bytes at a time, for the common line in which no two of
-// "@", ".", "-", "_" stand side by side: then only the first "@" is needed.
-// Lowering changes none of these bytes, so the raw line serves as well.
-Shape shapeOf(std::string_view s) {
-#if defined(__SSE2__)
-    const std::size_t n = s.size();
-    if (n < 16)
-        return shapeOfScalar(s);
-    const __m128i at = _mm_set1_epi8('@'), dot = _mm_set1_epi8('.'), dash = _mm_set1_epi8('-'),
-                  low = _mm_set1_epi8('_');
-    std::size_t firstAt = std::string_view::npos;
-    unsigned carry = 0; // was the byte before this chunk one of them?
-    for (std::size_t i = 0; i < n;) {
-        // The last chunk overlaps the one before; its bytes already seen are dropped.
-        const std::size_t start = std::min(i, n - 16);
-        const unsigned drop = static_cast<unsigned>(i - start);
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + start));
-        const __m128i edge = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, dot), _mm_cmpeq_epi8(v, dash)), _mm_cmpeq_epi8(v, low));
-        const unsigned atMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))) >> drop;
-        const unsigned special = atMask | (static_cast<unsigned>(_mm_movemask_epi8(edge)) >> drop);
-        if ((special & ((special << 1) | carry)) != 0)
-            return shapeOfScalar(s);
-        if (atMask != 0 && firstAt == std::string_view::npos)
-            firstAt = i + static_cast<std::size_t>(__builtin_ctz(atMask));
-        carry = (special >> (15 - drop)) & 1u;
-        i = start + 16;
-    }
-    Shape shape;
-    shape.firstAt = firstAt;
-    return shape;
-#else
-    return shapeOfScalar(s);
-#endif
 }
 
 // The four bytes that the "@" and run rules look at, by their place here.
@@ -412,13 +376,14 @@ CorrectedView Corrector::correct(std::string_view line) {
     lowerInto(trimmed, m_buffer.data());
 
     // One look at the bytes tells which of the repairs can change anything.
+    // Lowering changes none of the bytes looked for, so the line serves.
     Shape shape = shapeOf(trimmed);
 
     // 2. Repair the "@", one pass per entry in order.
     if (shape.atNextToPunctuation) {
         for (std::string_view entry : tables::AtRepairs)
             detail::ReplacePunctuationWithAt(m_buffer, entry);
-        shape = shapeOfScalar(m_buffer);
+        shape = shapeOf(m_buffer);
     }
 
     // 3. Split at the first "@".

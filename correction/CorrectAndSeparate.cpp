@@ -8,11 +8,13 @@ namespace quorvel {
 
 void AppendCorrected(const ByteList& lines, Corrector& corrector, ResultViews& views) {
     ByteBuffer out;
-    ForEachLineWithSlack(lines, [&](std::string_view line) {
+    const std::size_t n = lines.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view line = lines[i];
         bool met = false;
         const std::string_view shown = corrector.correctInto(line, out.tail(line.size() + 32), met);
         views.append(met ? ResultView::Meets : ResultView::Fails, shown);
-    });
+    }
 }
 
 void CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& views) {

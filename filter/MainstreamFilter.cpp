@@ -238,8 +238,9 @@ bool FilterText(std::string_view text, const DomainList& domains, LineOutputs& o
 
 void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views) {
     std::string entry, scratch;
-    ForEachLineWithSlack(lines, [&](std::string_view line) {
-        const FilterVerdict v = FilterLine(line, domains, scratch);
+    const std::size_t n = lines.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const FilterVerdict v = FilterLine(lines[i], domains, scratch);
         std::string_view shown = v.shown;
         if (v.atFirst) {
             entry.assign(1, '@');
@@ -247,7 +248,7 @@ void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultView
             shown = entry;
         }
         views.append(v.found ? ResultView::Meets : ResultView::Fails, shown);
-    });
+    }
 }
 
 void FilterMainstream(const ByteList& lines, const DomainList& domains, ResultViews& views) {

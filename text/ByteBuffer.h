@@ -9,11 +9,13 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace quorvel {
 
 /// Bytes that the one-pass line forms may read past a line's end: a line in
-/// a ByteBuffer has them, as the buffer's slack or the lines after it.
+/// a ByteBuffer, or in a ByteList, has them, as the buffer's slack or the
+/// lines after it.
 inline constexpr std::size_t kLineSlack = 32;
 
 class ByteBuffer {
@@ -22,15 +24,22 @@ public:
     static_assert(kSlack >= kLineSlack);
 
     ByteBuffer() = default;
-    ByteBuffer(ByteBuffer&&) noexcept = default;
-    ByteBuffer& operator=(ByteBuffer&&) noexcept = default;
+    ByteBuffer(ByteBuffer&& other) noexcept { *this = std::move(other); }
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept {
+        m_data = std::move(other.m_data); // leaves other with no room
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        return *this;
+    }
 
-    [[nodiscard]] char* data() { return m_data.get(); }
-    [[nodiscard]] const char* data() const { return m_data.get(); }
+    // A buffer with no room yet shows a block of kSlack zero bytes, so that
+    // its (empty) view, too, is followed by readable bytes.
+    [[nodiscard]] char* data() { return m_data ? m_data.get() : noRoom(); }
+    [[nodiscard]] const char* data() const { return m_data ? m_data.get() : noRoom(); }
     [[nodiscard]] std::size_t size() const { return m_size; }
     [[nodiscard]] std::size_t capacity() const { return m_capacity; }
     [[nodiscard]] bool empty() const { return m_size == 0; }
-    [[nodiscard]] std::string_view view() const { return {m_data.get(), m_size}; }
+    [[nodiscard]] std::string_view view() const { return {data(), m_size}; }
 
     /// Makes room for at least n bytes in all; keeps the contents.
     void reserve(std::size_t n) {
@@ -46,7 +55,7 @@ public:
     /// The end of the contents, with room for at least n more bytes (and
     /// kSlack after those). Bytes written there count once commit()ted.
     [[nodiscard]] char* tail(std::size_t n) {
-        if (n > m_capacity - m_size)
+        if (n > m_capacity - m_size || !m_data)
             grow(n);
         return m_data.get() + m_size;
     }
@@ -66,6 +75,10 @@ public:
     void clear() { m_size = 0; }
 
 private:
+    static char* noRoom() {
+        alignas(16) static char zeros[kSlack] = {};
+        return zeros;
+    }
     void grow(std::size_t n) {
         std::size_t want = m_capacity < 256 ? 256 : m_capacity * 2;
         if (want - m_size < n)

@@ -18,6 +18,8 @@ class ByteList {
 public:
     [[nodiscard]] std::size_t size() const { return m_ends.size(); }
     [[nodiscard]] bool empty() const { return m_ends.empty(); }
+    /// An entry; kLineSlack readable bytes follow it (the entries after it
+    /// or the buffer's slack), as the one-pass line forms need.
     [[nodiscard]] std::string_view operator[](std::size_t i) const {
         const std::uint64_t b = i == 0 ? 0 : m_ends[i - 1];
         return std::string_view(m_data.data() + b, static_cast<std::size_t>(m_ends[i] - b));
@@ -79,28 +81,5 @@ private:
     std::vector<std::uint64_t> m_ends;
     Ahead m_dataAhead, m_endsAhead;
 };
-
-/// Calls f(entry) for every entry of lines, in order, each followed by at
-/// least kLineSlack readable bytes, as the one-pass line forms need. Entries stand
-/// back to back in the list's buffer, so only the last few are copied.
-template <class F> void ForEachLineWithSlack(const ByteList& lines, F&& f) {
-    const std::size_t n = lines.size();
-    if (n == 0)
-        return;
-    const std::string_view last = lines[n - 1];
-    const char* end = last.data() + last.size();
-    ByteBuffer copy;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::string_view line = lines[i];
-        if (end - (line.data() + line.size()) >= static_cast<std::ptrdiff_t>(kLineSlack)) {
-            f(line);
-        } else {
-            copy.clear();
-            copy.reserve(line.size() + 1); // room, and slack, even for an empty line
-            copy.append(line);
-            f(copy.view());
-        }
-    }
-}
 
 } // namespace quorvel
