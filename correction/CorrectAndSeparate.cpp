@@ -32,27 +32,28 @@ void CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& v
 bool CorrectText(std::string_view text, Corrector& corrector, LineOutputs& outputs) {
     ByteBuffer& meets = outputs.list[0];
     ByteBuffer& fails = outputs.list[1];
-    return SplitLines(text, [&](std::string_view line) {
-        ++outputs.lines;
-        // Written where an entry that meets the conditions goes, the common
-        // case, and moved when it does not.
-        char* out = meets.tail(line.size() + 32);
-        bool met = false;
-        const std::string_view shown = corrector.correctInto(line, out, met);
-        if (met) {
-            if (shown.data() != out)
-                CopyInPieces(out, shown.data(), shown.size());
-            out[shown.size()] = '\n';
-            meets.commit(shown.size() + 1);
-            ++outputs.count[0];
-        } else {
-            char* to = fails.tail(shown.size() + 1);
-            CopyInPieces(to, shown.data(), shown.size());
-            to[shown.size()] = '\n';
-            fails.commit(shown.size() + 1);
-            ++outputs.count[1];
-        }
-    });
+    return SplitLines(
+        text, [&](std::string_view line) __attribute__((always_inline)) {
+            ++outputs.lines;
+            // Written where an entry that meets the conditions goes, the common
+            // case, and moved when it does not.
+            char* out = meets.tail(line.size() + 32);
+            bool met = false;
+            const std::string_view shown = corrector.correctInto(line, out, met);
+            if (met) {
+                if (shown.data() != out)
+                    CopyInPieces(out, shown.data(), shown.size());
+                out[shown.size()] = '\n';
+                meets.commit(shown.size() + 1);
+                ++outputs.count[0];
+            } else {
+                char* to = fails.tail(shown.size() + 1);
+                CopyInPieces(to, shown.data(), shown.size());
+                to[shown.size()] = '\n';
+                fails.commit(shown.size() + 1);
+                ++outputs.count[1];
+            }
+        });
 }
 
 } // namespace quorvel

@@ -44,9 +44,9 @@ namespace {
 // the key's i-th eight bytes as a little-endian number, zero past its end.
 // Keys of up to 16 bytes, nearly all, hash from their two words at once.
 std::uint64_t hashShort(std::uint64_t w0, std::uint64_t w1, std::size_t size) {
-    std::uint64_t h = (w0 ^ (0x9E3779B97F4A7C15ull * (size + 1))) * 0xFF51AFD7ED558CCDull;
-    h = (h ^ (h >> 32) ^ w1) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 29);
+    // Two products, whose top bits (the slot) depend on every bit of their
+    // word: nearly every line is looked up, so this is kept short.
+    return ((w0 ^ size) * 0xFF51AFD7ED558CCDull) ^ (w1 * 0xC4CEB9FE1A85EC53ull);
 }
 
 template <class Word> std::uint64_t hashWords(std::size_t size, Word word) {
@@ -143,8 +143,7 @@ bool DomainList::containsShortKey(std::uint64_t w0, std::uint64_t w1, std::size_
     }
 }
 
-template <class Word>
-bool DomainList::find(std::size_t size, std::uint64_t hash, Word word) const {
+template <class Word> bool DomainList::find(std::size_t size, std::uint64_t hash, Word word) const {
     const std::size_t mask = m_slots.size() - 1;
     // The whole hash is kept, so that keys are compared only when it matches.
     for (std::size_t slot = static_cast<std::size_t>(hash >> m_shift);; slot = (slot + 1) & mask) {
@@ -162,21 +161,32 @@ bool DomainList::find(std::size_t size, std::uint64_t hash, Word word) const {
     }
 }
 
-FilterVerdict FilterLine(std::string_view line, const DomainList& domains, std::string& scratch) {
+namespace {
+
+// The verdict of the common line, in one pass over at most 64 bytes: its "@"
+// found and whether its domain is ASCII. Such a domain is shorter than the
+// 255-byte cut. Returns false for the other lines.
+[[gnu::always_inline]] inline bool QuickVerdict(std::string_view line, const DomainList& domains,
+                                                FilterVerdict& v) {
     const std::size_t n = line.size();
 #if defined(__SSE2__)
-    // The common line, in one pass over at most 64 bytes: its "@" found and
-    // whether its domain is ASCII. Such a domain is shorter than the
-    // 255-byte cut.
     if (n != 0 && n <= 64) {
         const __m128i at = _mm_set1_epi8('@');
         std::uint64_t ats = 0, high = 0;
-        for (std::size_t i = 0; i < n; i += 16) {
+        // Always 32 bytes, or 64: a loop over the line's own length would
+        // be mispredicted from line to line.
+        auto scan = [&](std::size_t i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
             ats |= static_cast<std::uint64_t>(
                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))))
                    << i;
             high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << i;
+        };
+        scan(0);
+        scan(16);
+        if (n > 32) {
+            scan(32);
+            scan(48);
         }
         const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
         ats &= valid;
@@ -191,12 +201,24 @@ FilterVerdict FilterLine(std::string_view line, const DomainList& domains, std::
                 return k >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * k)) - 1;
             };
             if (size <= 16) {
-                std::uint64_t w0, w1;
-                std::memcpy(&w0, d, 8);
-                std::memcpy(&w1, d + 8, 8);
-                w0 = LowerAsciiWord(w0) & bytes(size);
-                w1 = LowerAsciiWord(w1) & bytes(size > 8 ? size - 8 : 0);
-                return {domains.containsShortKey(w0, w1, size), ats == 0, line};
+                // Lowered as in LowerAsciiWord, sixteen bytes at once: 'A'-'Z'
+                // moved to the bottom of the signed range, one compare finds
+                // them. The bytes past the domain are cleared.
+                alignas(16) static constexpr unsigned char kFirst[32] = {
+                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+                const __m128i upper =
+                    _mm_cmplt_epi8(_mm_add_epi8(b, _mm_set1_epi8(static_cast<char>(0x80 - 'A'))),
+                                   _mm_set1_epi8(static_cast<char>(-128 + 26)));
+                __m128i key = _mm_or_si128(b, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+                key = _mm_and_si128(
+                    key, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirst + 16 - size)));
+                const auto w0 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
+                const auto w1 =
+                    static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
+                v = {domains.containsShortKey(w0, w1, size), ats == 0, line};
+                return true;
             }
             std::uint64_t words[8];
             for (std::size_t i = 0; 8 * i < size; ++i) {
@@ -205,10 +227,16 @@ FilterVerdict FilterLine(std::string_view line, const DomainList& domains, std::
                 words[i] = LowerAsciiWord(w);
             }
             words[(size - 1) / 8] &= bytes(size - 8 * ((size - 1) / 8));
-            return {domains.containsKeyWords(words, size), ats == 0, line};
+            v = {domains.containsKeyWords(words, size), ats == 0, line};
+            return true;
         }
     }
 #endif
+    return false;
+}
+
+[[gnu::noinline]] FilterVerdict GeneralVerdict(std::string_view line, const DomainList& domains,
+                                               std::string& scratch) {
     const FilterEntry e = FormFilterEntry(line);
     // The entry is the line's first bytes, or "@" and the domain.
     const std::string_view shown =
@@ -216,24 +244,36 @@ FilterVerdict FilterLine(std::string_view line, const DomainList& domains, std::
     return {domains.contains(e.domain, scratch), !e.hasAt, shown};
 }
 
+} // namespace
+
+FilterVerdict FilterLine(std::string_view line, const DomainList& domains, std::string& scratch) {
+    FilterVerdict v;
+    if (QuickVerdict(line, domains, v))
+        return v;
+    return GeneralVerdict(line, domains, scratch);
+}
+
 bool FilterText(std::string_view text, const DomainList& domains, LineOutputs& outputs) {
     std::string scratch;
-    return SplitLines(text, [&](std::string_view line) {
-        ++outputs.lines;
-        const FilterVerdict v = FilterLine(line, domains, scratch);
-        ByteBuffer& list = outputs.list[v.found ? 0 : 1];
-        const std::size_t size = (v.atFirst ? 1 : 0) + v.shown.size();
-        char* out = list.tail(size + 1);
-        out[0] = '@';
-        // shown lies within the text, which slack follows.
-        if (v.shown.size() <= 64)
-            CopyInPieces(out + size - v.shown.size(), v.shown.data(), v.shown.size());
-        else
-            std::memcpy(out + size - v.shown.size(), v.shown.data(), v.shown.size());
-        out[size] = '\n';
-        list.commit(size + 1);
-        ++outputs.count[v.found ? 0 : 1];
-    });
+    return SplitLines(
+        text, [&](std::string_view line) __attribute__((always_inline)) {
+            ++outputs.lines;
+            FilterVerdict v;
+            if (!QuickVerdict(line, domains, v))
+                v = GeneralVerdict(line, domains, scratch);
+            ByteBuffer& list = outputs.list[v.found ? 0 : 1];
+            const std::size_t size = (v.atFirst ? 1 : 0) + v.shown.size();
+            char* out = list.tail(size + 1);
+            out[0] = '@';
+            // shown lies within the text, which slack follows.
+            if (v.shown.size() <= 64)
+                CopyInPieces(out + size - v.shown.size(), v.shown.data(), v.shown.size());
+            else
+                std::memcpy(out + size - v.shown.size(), v.shown.data(), v.shown.size());
+            out[size] = '\n';
+            list.commit(size + 1);
+            ++outputs.count[v.found ? 0 : 1];
+        });
 }
 
 void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views) {
