@@ -13,7 +13,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
@@ -425,15 +424,7 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
     bool writeFailed = false;
     bool textEnded = false; // a zero byte ended the text: later batches are not text
     const std::string_view mapped = input.map();
-    // Lets the whole pages of a piece of the mapping go: they are read from
-    // the file again should they be touched, and are not memory of ours.
-    auto release = [&](std::string_view piece) {
-        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        const auto from = (reinterpret_cast<std::uintptr_t>(piece.data()) + page - 1) & ~(page - 1);
-        const auto to = reinterpret_cast<std::uintptr_t>(piece.data() + piece.size()) & ~(page - 1);
-        if (to > from)
-            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-    };
+    auto release = [](std::string_view piece) { ReleaseMappedPages(piece.data(), piece.size()); };
     auto emit = [&](Batch& b) {
         if (textEnded)
             return;

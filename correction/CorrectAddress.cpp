@@ -108,26 +108,28 @@ static_assert(std::all_of(kLocalRunPatterns.begin(), kLocalRunPatterns.end(),
 // per byte.
 class PunctuationMarks {
 public:
-    PunctuationMarks(std::uint64_t at, std::uint64_t dot, std::uint64_t dash, std::uint64_t low)
-        : m_masks{at, dot, dash, low} {}
 #if defined(__SSE2__)
+    /// The marks as they are gathered sixteen bytes at a time: plain
+    /// numbers, which stay in registers.
+    struct Pieces {
+        std::uint64_t at = 0, dot = 0, dash = 0, low = 0;
+        /// Marks the sixteen bytes v, which stand at i.
+        void add(__m128i v, std::size_t i) {
+            at |= BitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('@'))) << i;
+            dot |= BitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))) << i;
+            dash |= BitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))) << i;
+            low |= BitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('_'))) << i;
+        }
+    };
+    /// The marks of pieces within valid.
+    PunctuationMarks(const Pieces& p, std::uint64_t valid)
+        : m_masks{p.at & valid, p.dot & valid, p.dash & valid, p.low & valid} {}
     /// The marks of the n (at most 64) bytes at p, which 16 readable bytes follow.
     static PunctuationMarks followedBySlack(const char* p, std::size_t n) {
-        const __m128i at = _mm_set1_epi8('@'), dot = _mm_set1_epi8('.'),
-                      dash = _mm_set1_epi8('-'), low = _mm_set1_epi8('_');
-        auto bits = [](__m128i hits) {
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
-        };
-        std::uint64_t a = 0, d = 0, h = 0, l = 0;
-        for (std::size_t i = 0; i < n; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            a |= bits(_mm_cmpeq_epi8(v, at)) << i;
-            d |= bits(_mm_cmpeq_epi8(v, dot)) << i;
-            h |= bits(_mm_cmpeq_epi8(v, dash)) << i;
-            l |= bits(_mm_cmpeq_epi8(v, low)) << i;
-        }
-        const std::uint64_t valid = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-        return PunctuationMarks(a & valid, d & valid, h & valid, l & valid);
+        Pieces pieces;
+        for (std::size_t i = 0; i < n; i += 16)
+            pieces.add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), i);
+        return PunctuationMarks(pieces, n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1);
     }
 #endif
     [[nodiscard]] std::uint64_t ats() const { return m_masks[0]; }
@@ -195,7 +197,7 @@ private:
     static std::size_t first(std::uint64_t bits) {
         return bits == 0 ? std::string_view::npos : static_cast<std::size_t>(__builtin_ctzll(bits));
     }
-    std::array<std::uint64_t, 4> m_masks;
+    std::array<std::uint64_t, 4> m_masks; // by their places in kPunctuation
 };
 
 // The endings of both tables, second-level first, each packed as a number
@@ -462,26 +464,13 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
     std::size_t n = s.size();
     if (n <= 64) {
         // 1. Normalise: copied lowered to out while the bytes are marked.
-        const __m128i at = _mm_set1_epi8('@'), dot = _mm_set1_epi8('.'),
-                      dash = _mm_set1_epi8('-'), low = _mm_set1_epi8('_');
-        // 'A'-'Z' moved to the bottom of the signed range: one compare finds them.
-        const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
-        const __m128i below = _mm_set1_epi8(static_cast<char>(-128 + 26));
-        const __m128i bit = _mm_set1_epi8(0x20);
-        auto bits = [](__m128i hits) {
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
-        };
-        std::uint64_t ats = 0, dots = 0, dashes = 0, lows = 0, highs = 0;
+        PunctuationMarks::Pieces pieces;
+        std::uint64_t highs = 0; // bytes from 0x80: double-byte characters may start there
         auto chunk = [&](std::size_t i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-            highs |= bits(v) << i; // bytes from 0x80: double-byte characters may start there
-            const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(v, shift), below);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                             _mm_or_si128(v, _mm_and_si128(upper, bit)));
-            ats |= bits(_mm_cmpeq_epi8(v, at)) << i;
-            dots |= bits(_mm_cmpeq_epi8(v, dot)) << i;
-            dashes |= bits(_mm_cmpeq_epi8(v, dash)) << i;
-            lows |= bits(_mm_cmpeq_epi8(v, low)) << i;
+            highs |= BitsOf(v) << i;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), LowerAscii16(v));
+            pieces.add(v, i);
         };
         // Two pieces whatever the length up to 32 bytes, the most common
         // lengths: a loop's end would be mispredicted from line to line.
@@ -490,7 +479,7 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
         for (std::size_t i = 32; i < n; i += 16)
             chunk(i);
         const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-        PunctuationMarks marks(ats & valid, dots & valid, dashes & valid, lows & valid);
+        PunctuationMarks marks(pieces, valid);
 
         // 2. Repair the "@", one pass per entry in order; a pass is skipped
         // when its bytes cannot occur.

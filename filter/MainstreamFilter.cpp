@@ -40,15 +40,15 @@ std::vector<std::string> DomainListLines(std::string_view text) {
 
 namespace {
 
-// A quick hash of a key of size bytes, eight bytes at a time; word(i) gives
-// the key's i-th eight bytes as a little-endian number, zero past its end.
-// Keys of up to 16 bytes, nearly all, hash from their two words at once.
+// The hash of a key of up to 16 bytes, nearly all, from its two words: two
+// products, whose top bits (the slot) depend on every bit of their word.
+// Nearly every line is looked up, so this is kept short.
 std::uint64_t hashShort(std::uint64_t w0, std::uint64_t w1, std::size_t size) {
-    // Two products, whose top bits (the slot) depend on every bit of their
-    // word: nearly every line is looked up, so this is kept short.
     return ((w0 ^ size) * 0xFF51AFD7ED558CCDull) ^ (w1 * 0xC4CEB9FE1A85EC53ull);
 }
 
+// The hash of a key of size bytes, eight bytes at a time; word(i) gives the
+// key's i-th eight bytes as a little-endian number, zero past its end.
 template <class Word> std::uint64_t hashWords(std::size_t size, Word word) {
     if (size <= 16)
         return hashShort(size == 0 ? 0 : word(0), size > 8 ? word(1) : 0, size);
@@ -177,10 +177,8 @@ namespace {
         // be mispredicted from line to line.
         auto scan = [&](std::size_t i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-            ats |= static_cast<std::uint64_t>(
-                       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at))))
-                   << i;
-            high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << i;
+            ats |= BitsOf(_mm_cmpeq_epi8(v, at)) << i;
+            high |= BitsOf(v) << i;
         };
         scan(0);
         scan(16);
@@ -197,29 +195,24 @@ namespace {
             // as numbers straight from the line; most take two.
             const std::size_t size = n - start;
             const char* d = line.data() + start;
-            auto bytes = [](std::size_t k) { // a mask of the first k (0 to 8) bytes
-                return k >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * k)) - 1;
-            };
             if (size <= 16) {
-                // Lowered as in LowerAsciiWord, sixteen bytes at once: 'A'-'Z'
-                // moved to the bottom of the signed range, one compare finds
-                // them. The bytes past the domain are cleared.
+                // Lowered sixteen bytes at once, and the bytes past the
+                // domain cleared.
                 alignas(16) static constexpr unsigned char kFirst[32] = {
                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-                const __m128i upper =
-                    _mm_cmplt_epi8(_mm_add_epi8(b, _mm_set1_epi8(static_cast<char>(0x80 - 'A'))),
-                                   _mm_set1_epi8(static_cast<char>(-128 + 26)));
-                __m128i key = _mm_or_si128(b, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
-                key = _mm_and_si128(
-                    key, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirst + 16 - size)));
+                const __m128i key = _mm_and_si128(
+                    LowerAscii16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d))),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirst + 16 - size)));
                 const auto w0 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
                 const auto w1 =
                     static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
                 v = {domains.containsShortKey(w0, w1, size), ats == 0, line};
                 return true;
             }
+            auto bytes = [](std::size_t k) { // a mask of the first k (1 to 8) bytes
+                return k >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * k)) - 1;
+            };
             std::uint64_t words[8];
             for (std::size_t i = 0; 8 * i < size; ++i) {
                 std::uint64_t w;

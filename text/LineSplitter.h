@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "Text.h"
+
 namespace quorvel {
 namespace detail {
 
@@ -127,17 +129,14 @@ template <class OnLine> bool SplitLines(std::string_view text, OnLine&& onLine) 
     // the LF of a CR LF. Most lines are short, and a search or a test per
     // line end would cost more than the line.
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
-    auto bits = [](__m128i hits) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
-    };
     std::uint64_t crBefore = 0; // the last byte of the previous 64 was a CR
     for (; i + 64 <= n; i += 64) {
         std::uint64_t lfs = 0, crs = 0, zeros = 0;
         for (std::size_t k = 0; k < 64; k += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + k));
-            lfs |= bits(_mm_cmpeq_epi8(v, lf)) << k;
-            crs |= bits(_mm_cmpeq_epi8(v, cr)) << k;
-            zeros |= bits(_mm_cmpeq_epi8(v, zero)) << k;
+            lfs |= BitsOf(_mm_cmpeq_epi8(v, lf)) << k;
+            crs |= BitsOf(_mm_cmpeq_epi8(v, cr)) << k;
+            zeros |= BitsOf(_mm_cmpeq_epi8(v, zero)) << k;
         }
         if (zeros != 0)
             break; // the text ends in these bytes: the plain loop below finds where

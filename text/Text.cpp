@@ -1,14 +1,7 @@
 #include "Text.h"
 
-#include "ByteBuffer.h"
-
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace quorvel {
 namespace {
@@ -149,18 +142,5 @@ std::size_t ReplacePunctuationWithAt(char* d, std::size_t n, std::string_view ol
 }
 
 } // namespace detail
-void MapForWriting(const void* data, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t from = (begin + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (begin + bytes) & ~(page - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 } // namespace quorvel
