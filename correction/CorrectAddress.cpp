@@ -133,6 +133,7 @@ public:
     }
 #endif
     [[nodiscard]] std::uint64_t ats() const { return m_masks[0]; }
+    [[nodiscard]] std::uint64_t dots() const { return m_masks[1]; }
     /// Does an "@" touch "@", ".", "-" or "_"? Else no "@" repair can match.
     [[nodiscard]] bool atNextToPunctuation() const {
         const std::uint64_t special = m_masks[0] | m_masks[1] | m_masks[2] | m_masks[3];
@@ -243,45 +244,77 @@ constexpr std::array<std::uint32_t, 256> kEndingsByNext = [] {
 // passed over when it stands at the domain's first byte. A cut only
 // shortens the domain, so an ending is found in the cut domain exactly when
 // its leftmost occurrence in the whole one still fits: one scan finds them all.
+class EndingScan {
+public:
+    /// Looks at the '.' at p of the n bytes at d; word holds the bytes from
+    /// p on (those past the end are never compared).
+    void dotAt(const char* d, std::size_t n, std::size_t p, std::uint64_t word) {
+        const std::size_t rest = n - p;
+        for (std::uint32_t c = kEndingsByNext[static_cast<unsigned char>(d[p + 1])] & ~m_found;
+             c != 0; c &= c - 1) {
+            const auto k = static_cast<std::size_t>(__builtin_ctz(c));
+            if (kEndings[k].size <= rest && ((word ^ kEndings[k].bytes) & kEndings[k].mask) == 0) {
+                m_found |= std::uint32_t{1} << k;
+                m_at[k] = p;
+            }
+        }
+    }
+    /// The domain's length after the cuts, in table order.
+    [[nodiscard]] std::size_t length(std::size_t n) const {
+        std::size_t length = n;
+        auto cut = [&](std::uint32_t which) {
+            bool used = false;
+            for (std::uint32_t c = m_found & which; c != 0; c &= c - 1) {
+                const auto k = static_cast<std::size_t>(__builtin_ctz(c));
+                if (m_at[k] > 0 && m_at[k] + kEndings[k].size <= length) {
+                    length = m_at[k] + kEndings[k].size;
+                    used = true;
+                }
+            }
+            return used;
+        };
+        constexpr std::uint32_t second = (std::uint32_t{1} << kSecondCount) - 1;
+        if (!cut(second))
+            cut(~second);
+        return length;
+    }
+
+private:
+    std::uint32_t m_found = 0; // endings seen so far
+    std::array<std::size_t, kEndingCount> m_at;
+};
+
 std::string_view repairEnding(std::string_view domain) {
     const char* d = domain.data();
     const std::size_t n = domain.size();
-    std::uint32_t found = 0; // endings seen so far
-    std::array<std::size_t, kEndingCount> at;
+    EndingScan scan;
     for (const void* hit = std::memchr(d, '.', n); hit;) {
         const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - d);
-        const std::size_t rest = n - p;
-        if (rest < 2)
+        if (n - p < 2)
             break;
         std::uint64_t word = 0;
-        std::memcpy(&word, d + p, std::min<std::size_t>(rest, 8));
-        for (std::uint32_t c = kEndingsByNext[static_cast<unsigned char>(d[p + 1])] & ~found; c != 0;
-             c &= c - 1) {
-            const auto k = static_cast<std::size_t>(__builtin_ctz(c));
-            if (kEndings[k].size <= rest && ((word ^ kEndings[k].bytes) & kEndings[k].mask) == 0) {
-                found |= std::uint32_t{1} << k;
-                at[k] = p;
-            }
-        }
+        std::memcpy(&word, d + p, std::min<std::size_t>(n - p, 8));
+        scan.dotAt(d, n, p, word);
         hit = std::memchr(d + p + 1, '.', n - p - 1);
     }
-    // The cuts, in table order.
-    std::size_t length = n;
-    auto cut = [&](std::uint32_t which) {
-        bool used = false;
-        for (std::uint32_t c = found & which; c != 0; c &= c - 1) {
-            const auto k = static_cast<std::size_t>(__builtin_ctz(c));
-            if (at[k] > 0 && at[k] + kEndings[k].size <= length) {
-                length = at[k] + kEndings[k].size;
-                used = true;
-            }
-        }
-        return used;
-    };
-    constexpr std::uint32_t second = (std::uint32_t{1} << kSecondCount) - 1;
-    if (!cut(second))
-        cut(~second);
-    return domain.substr(0, length);
+    return domain.substr(0, scan.length(n));
+}
+
+/// repairEnding for a domain of up to 64 bytes whose dots are known (bit i:
+/// domain[i]) and which 8 readable bytes follow.
+std::string_view repairEnding(std::string_view domain, std::uint64_t dots) {
+    const char* d = domain.data();
+    const std::size_t n = domain.size();
+    EndingScan scan;
+    for (; dots != 0; dots &= dots - 1) {
+        const auto p = static_cast<std::size_t>(__builtin_ctzll(dots));
+        if (n - p < 2)
+            break;
+        std::uint64_t word;
+        std::memcpy(&word, d + p, 8);
+        scan.dotAt(d, n, p, word);
+    }
+    return domain.substr(0, scan.length(n));
 }
 
 } // namespace
@@ -521,11 +554,16 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
             // 4. Runs in the local part: each token once, cutting through
             // its first occurrence.
             if (marks.findDoubledEdge(localFrom, localTo) != std::string_view::npos) {
-                for (const PunctuationPattern& token : kLocalRunPatterns) {
+                // Written out token by token, as the "@" passes are.
+                auto cutThrough = [&]<std::size_t K>() {
+                    constexpr PunctuationPattern token = kLocalRunPatterns[K];
                     const std::size_t q = marks.find(token, localFrom, localTo);
                     if (q != std::string_view::npos)
                         localFrom = q + token.size;
-                }
+                };
+                [&]<std::size_t... K>(std::index_sequence<K...>) {
+                    (cutThrough.template operator()<K>(), ...);
+                }(std::make_index_sequence<kLocalRunPatterns.size()>{});
             }
             // 5. Runs in the domain: cut before the first doubled edge character.
             if (std::size_t q = marks.findDoubledEdge(domainFrom, domainTo);
@@ -553,7 +591,10 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
             listed = m_suffixes.hasListedSuffix(domain);
         }
         if (!listed) {
-            domain = repairEnding(domain);
+            if (!domain.empty()) { // so domainFrom < 64
+                const std::uint64_t dots = marks.dots() >> domainFrom;
+                domain = repairEnding(domain, dots & ~(~std::uint64_t{1} << (domain.size() - 1)));
+            }
             listed = m_suffixes.hasListedSuffix(domain);
         }
 
