@@ -142,11 +142,16 @@ template <class OnLine> bool SplitLines(std::string_view text, OnLine&& onLine) 
             break; // the text ends in these bytes: the plain loop below finds where
         std::uint64_t ends = (lfs | crs) & ~(lfs & ((crs << 1) | crBefore));
         crBefore = crs >> 63;
+        // The CRs that an LF follows, the next 64 bytes' first one included:
+        // after them the next line starts a byte later. Taken from the masks,
+        // as a test of the bytes would be mispredicted where CR LF and LF mix.
+        const bool lfNext = i + 64 < n && d[i + 64] == '\n';
+        const std::uint64_t crlfs = crs & ((lfs >> 1) | (std::uint64_t{lfNext} << 63));
         for (; ends != 0; ends &= ends - 1) {
-            const std::size_t j = i + static_cast<std::size_t>(__builtin_ctzll(ends));
+            const auto k = static_cast<std::size_t>(__builtin_ctzll(ends));
+            const std::size_t j = i + k;
             onLine(std::string_view(d + start, j - start));
-            // After a CR, an LF belongs to the same line end.
-            start = j + 1 + static_cast<std::size_t>(d[j] == '\r' && j + 1 < n && d[j + 1] == '\n');
+            start = j + 1 + static_cast<std::size_t>((crlfs >> k) & 1);
         }
     }
 #endif
