@@ -133,13 +133,15 @@ bool DomainList::containsShortKey(std::uint64_t w0, std::uint64_t w1, std::size_
     const std::uint64_t hash = hashShort(w0, w1, size);
     const std::size_t mask = m_slots.size() - 1;
     // A key of up to 16 bytes is its size and two words. Whether it is found
-    // is left as a value: a branch on it would be mispredicted line by line,
-    // while a slot that is neither it nor free is rare in a sparse table.
+    // is left as a value: a branch on it, or on whether the slot is free,
+    // would be mispredicted line by line, while a slot that is neither it
+    // nor free is rare in a sparse table. So the one branch is on the
+    // smaller of "how it differs" and the slot's key, zero when either is.
     for (std::size_t slot = static_cast<std::size_t>(hash >> m_shift);; slot = (slot + 1) & mask) {
         const Slot& s = m_slots[slot];
-        const bool found = (s.size == size) & (s.w0 == w0) & (s.w1 == w1);
-        if (found | (s.key == 0))
-            return found;
+        const std::uint64_t differs = (s.w0 ^ w0) | (s.w1 ^ w1) | (s.size ^ size);
+        if (std::min<std::uint64_t>(differs, s.key) == 0)
+            return differs == 0;
     }
 }
 
