@@ -5,6 +5,7 @@
 // without "@". Deterministic for a seed on every platform: it draws from the
 // raw engine only.
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -14,45 +15,80 @@ namespace quorvel::bench {
 
 class ListGenerator {
 public:
+    /// The kinds of line, by their share in a hundred: [from, to).
+    struct Kind {
+        std::string_view name;
+        unsigned from, to;
+    };
+    static constexpr Kind kKinds[] = {
+        {"clean", 0, 55},        {"doubled-at", 55, 60}, {"glued-at", 60, 65},
+        {"runs", 65, 69},        {"edges", 69, 73},      {"junk-ending", 73, 77},
+        {"upper-case", 77, 82},  {"blanks", 82, 86},     {"empty", 86, 88},
+        {"cp936", 88, 92},       {"no-at", 92, 96},      {"long-domain", 96, 100}};
+
     explicit ListGenerator(std::uint64_t seed) : m_rng(seed) {}
+    /// Lines of one kind only (an index into kKinds), to see what each costs.
+    ListGenerator(std::uint64_t seed, std::size_t onlyKind) : m_rng(seed), m_only(&kKinds[onlyKind]) {}
 
     /// Appends one line and its line end (mostly LF, some CR LF).
     void appendLine(std::string& out) {
         std::string line = address();
-        const unsigned kind = pick(100);
-        if (kind < 55) {
-            // clean
-        } else if (kind < 60) {
+        unsigned draw = pick(100);
+        if (m_only)
+            draw = m_only->from + draw % (m_only->to - m_only->from);
+        std::size_t kind = 0;
+        while (draw >= kKinds[kind].to)
+            ++kind;
+        switch (kind) {
+        case 0: // clean
+            break;
+        case 1:
             replaceAt(line, pick(2) ? "@@" : "@@@");
-        } else if (kind < 65) {
+            break;
+        case 2: {
             static constexpr std::string_view glued[] = {"@.", "@-", "@_", ".@", "-@", "_@"};
             replaceAt(line, glued[pick(6)]);
-        } else if (kind < 69) {
+            break;
+        }
+        case 3: {
             static constexpr std::string_view runs[] = {"..", "...", "--", "___", "......"};
             line.insert(pick(static_cast<unsigned>(line.find('@')) + 1), runs[pick(5)]);
-        } else if (kind < 73) {
+            break;
+        }
+        case 4: {
             static constexpr std::string_view edges[] = {".", "-", "_", ".-", "_."};
             line = std::string(edges[pick(5)]) + line + std::string(edges[pick(5)]);
-        } else if (kind < 77) {
+            break;
+        }
+        case 5: {
             static constexpr std::string_view junk[] = {"123", "x", ".hkxyz", "pany", "9", ";"};
             line += junk[pick(6)];
-        } else if (kind < 82) {
+            break;
+        }
+        case 6:
             for (char& c : line)
                 if (c >= 'a' && c <= 'z' && pick(2))
                     c = static_cast<char>(c - 0x20);
-        } else if (kind < 86) {
+            break;
+        case 7:
             line = std::string(pick(3), ' ') + line + std::string(pick(3), pick(2) ? ' ' : '\t');
-        } else if (kind < 88) {
+            break;
+        case 8:
             line.clear();
-        } else if (kind < 92) {
+            break;
+        case 9: {
             // CP936 double-byte text in the local part, sometimes with a trail byte "@".
             static constexpr std::string_view cjk[] = {"\xc4\xe3\xba\xc3", "\xd5\xc5\xc8\xfd",
                                                        "\xb5\xe7\xd3\xca", "\x81@"};
             line.insert(0, cjk[pick(4)]);
-        } else if (kind < 96) {
+            break;
+        }
+        case 10:
             line.erase(0, line.find('@') + 1); // no "@"
-        } else {
+            break;
+        default:
             line.insert(line.find('@') + 1, std::string(pick(40) + 1, 'y'));
+            break;
         }
         out += line;
         out += pick(10) == 0 ? "\r\n" : "\n";
@@ -88,6 +124,18 @@ private:
     }
 
     std::mt19937_64 m_rng;
+    const Kind* m_only = nullptr;
 };
+
+// The kinds' shares cover a hundred, in order, with none empty.
+static_assert([] {
+    unsigned at = 0;
+    for (const ListGenerator::Kind& k : ListGenerator::kKinds) {
+        if (k.from != at || k.to <= k.from)
+            return false;
+        at = k.to;
+    }
+    return at == 100;
+}());
 
 } // namespace quorvel::bench

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,10 @@ BENCHMARK(BM_CorrectAddress);
 
 // The batch tool's per-block work over a block of the generated lines:
 // command(text, outputs) splits it and separates its entries; reported per line.
-template <class Command> void overText(benchmark::State& state, Command command) {
+template <class Command>
+void overText(benchmark::State& state, std::string_view lines, Command command) {
     ByteBuffer text;
-    text.append(generatedText());
+    text.append(lines);
     LineOutputs out;
     for (auto _ : state) {
         out.clear();
@@ -77,15 +79,43 @@ template <class Command> void overText(benchmark::State& state, Command command)
 void BM_CorrectText(benchmark::State& state) {
     Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
                                     defaults::FourLetterSuffixes});
-    overText(state, [&](const ByteBuffer& text, LineOutputs& out) { CorrectText(text, corrector, out); });
+    overText(state, generatedText(),
+             [&](const ByteBuffer& text, LineOutputs& out) { CorrectText(text, corrector, out); });
 }
 BENCHMARK(BM_CorrectText);
 
 void BM_FilterText(benchmark::State& state) {
     DomainList domains(defaults::CommonDomains);
-    overText(state, [&](const ByteBuffer& text, LineOutputs& out) { FilterText(text, domains, out); });
+    overText(state, generatedText(),
+             [&](const ByteBuffer& text, LineOutputs& out) { FilterText(text, domains, out); });
 }
 BENCHMARK(BM_FilterText);
+
+// The same over lines of one kind each (see ListGenerator::kKinds): what
+// each kind of damage costs when it comes alone, with no other kind to
+// mispredict against.
+template <class Command> void overKind(benchmark::State& state, Command command) {
+    const auto kind = static_cast<std::size_t>(state.range(0));
+    bench::ListGenerator gen(1, kind);
+    std::string s;
+    for (int i = 0; i < 100000; ++i)
+        gen.appendLine(s);
+    state.SetLabel(std::string(bench::ListGenerator::kKinds[kind].name));
+    overText(state, s, command);
+}
+
+void BM_CorrectTextByKind(benchmark::State& state) {
+    Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
+                                    defaults::FourLetterSuffixes});
+    overKind(state, [&](const ByteBuffer& text, LineOutputs& out) { CorrectText(text, corrector, out); });
+}
+BENCHMARK(BM_CorrectTextByKind)->DenseRange(0, std::size(bench::ListGenerator::kKinds) - 1);
+
+void BM_FilterTextByKind(benchmark::State& state) {
+    DomainList domains(defaults::CommonDomains);
+    overKind(state, [&](const ByteBuffer& text, LineOutputs& out) { FilterText(text, domains, out); });
+}
+BENCHMARK(BM_FilterTextByKind)->DenseRange(0, std::size(bench::ListGenerator::kKinds) - 1);
 
 void BM_CorrectAddressPlain(benchmark::State& state) {
     const SuffixLists lists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
