@@ -47,11 +47,20 @@ std::uint64_t hashShort(std::uint64_t w0, std::uint64_t w1, std::size_t size) {
     return ((w0 ^ size) * 0xFF51AFD7ED558CCDull) ^ (w1 * 0xC4CEB9FE1A85EC53ull);
 }
 
+// The same for a key of 17 to 32 bytes, from its four words.
+std::uint64_t hashMid(std::uint64_t w0, std::uint64_t w1, std::uint64_t w2, std::uint64_t w3,
+                      std::size_t size) {
+    return ((w0 ^ size) * 0xFF51AFD7ED558CCDull) ^ (w1 * 0xC4CEB9FE1A85EC53ull) ^
+           (w2 * 0x9E3779B97F4A7C15ull) ^ (w3 * 0xD6E8FEB86659FD93ull);
+}
+
 // The hash of a key of size bytes, eight bytes at a time; word(i) gives the
 // key's i-th eight bytes as a little-endian number, zero past its end.
 template <class Word> std::uint64_t hashWords(std::size_t size, Word word) {
     if (size <= 16)
         return hashShort(size == 0 ? 0 : word(0), size > 8 ? word(1) : 0, size);
+    if (size <= 32)
+        return hashMid(word(0), word(1), word(2), size > 24 ? word(3) : 0, size);
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
     std::size_t i = 0;
     for (; 8 * (i + 1) <= size; ++i) {
@@ -93,15 +102,17 @@ void DomainList::buildTable() {
     }
     m_slots.assign(capacity, Slot{});
     m_shift = 64 - bits;
-    m_keyWords.clear();
-    m_keyWordStart.clear();
+    // Index 0 stands for a free slot: four zero words, so that a key of up
+    // to 32 bytes can be compared with a free slot's words too.
+    m_keyWords.assign(4, 0);
+    m_keyWordStart.assign(1, 0);
     for (std::size_t k = 0; k < m_keys.size(); ++k) {
         const std::string& key = m_keys[k];
         m_keyWordStart.push_back(m_keyWords.size());
         for (std::size_t i = 0; 8 * i < key.size(); ++i)
             m_keyWords.push_back(wordOf(key, i));
-        // At least two words each, so that short keys compare as two.
-        while (m_keyWords.size() - m_keyWordStart.back() < 2)
+        // At least four words each, so that keys up to 32 bytes compare as four.
+        while (m_keyWords.size() - m_keyWordStart.back() < 4)
             m_keyWords.push_back(0);
         const std::uint64_t hash = hashKey(key);
         std::size_t slot = static_cast<std::size_t>(hash >> m_shift);
@@ -125,6 +136,8 @@ bool DomainList::containsKey(std::string_view key) const {
 bool DomainList::containsKeyWords(const std::uint64_t* words, std::size_t size) const {
     if (size <= 16)
         return containsShortKey(words[0], size > 8 ? words[1] : 0, size);
+    if (size <= 32)
+        return containsMidKey(words[0], words[1], words[2], size > 24 ? words[3] : 0, size);
     return find(size, hashWords(size, [&](std::size_t i) { return words[i]; }),
                 [&](std::size_t i) { return words[i]; });
 }
@@ -145,6 +158,25 @@ bool DomainList::containsShortKey(std::uint64_t w0, std::uint64_t w1, std::size_
     }
 }
 
+bool DomainList::containsMidKey(std::uint64_t w0, std::uint64_t w1, std::uint64_t w2,
+                                std::uint64_t w3, std::size_t size) const {
+    const std::uint64_t hash = hashMid(w0, w1, w2, w3, size);
+    const std::size_t mask = m_slots.size() - 1;
+    // As for short keys, one branch a probe, on the smaller of how the slot
+    // differs and its key; then one more, nearly always taken, that tells a
+    // free slot or the key from another key of the same hash.
+    for (std::size_t slot = static_cast<std::size_t>(hash >> m_shift);; slot = (slot + 1) & mask) {
+        const Slot& s = m_slots[slot];
+        const std::uint64_t differs = (s.hash ^ hash) | (s.size ^ size);
+        if (std::min<std::uint64_t>(differs, s.key) != 0)
+            continue;
+        const std::uint64_t* k = m_keyWords.data() + m_keyWordStart[s.key];
+        const std::uint64_t wordsDiffer = (k[0] ^ w0) | (k[1] ^ w1) | (k[2] ^ w2) | (k[3] ^ w3);
+        if (std::min<std::uint64_t>(s.key, wordsDiffer) == 0)
+            return s.key != 0;
+    }
+}
+
 template <class Word> bool DomainList::find(std::size_t size, std::uint64_t hash, Word word) const {
     const std::size_t mask = m_slots.size() - 1;
     // The whole hash is kept, so that keys are compared only when it matches.
@@ -153,7 +185,7 @@ template <class Word> bool DomainList::find(std::size_t size, std::uint64_t hash
         if (s.key == 0)
             return false;
         if (s.hash == hash && s.size == size) {
-            const std::uint64_t* keyWords = m_keyWords.data() + m_keyWordStart[s.key - 1];
+            const std::uint64_t* keyWords = m_keyWords.data() + m_keyWordStart[s.key];
             std::size_t i = 0;
             while (8 * i < size && keyWords[i] == word(i))
                 ++i;
@@ -164,6 +196,18 @@ template <class Word> bool DomainList::find(std::size_t size, std::uint64_t hash
 }
 
 namespace {
+
+#if defined(__SSE2__)
+// A vector's low and high eight bytes as numbers.
+std::uint64_t LowWord(__m128i v) { return static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)); }
+std::uint64_t HighWord(__m128i v) { return LowWord(_mm_unpackhi_epi64(v, v)); }
+
+// Sixteen bytes from kFirstBytes + 16 - k keep the first k (0 to 16) bytes
+// of a vector, with an and.
+alignas(16) constexpr unsigned char kFirstBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                       0xFF, 0xFF, 0xFF, 0xFF};
+#endif
 
 // The verdict of the common line, in one pass over at most 64 bytes: its "@"
 // found and whether its domain is ASCII. Such a domain is shorter than the
@@ -200,16 +244,20 @@ namespace {
             if (size <= 16) {
                 // Lowered sixteen bytes at once, and the bytes past the
                 // domain cleared.
-                alignas(16) static constexpr unsigned char kFirst[32] = {
-                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
                 const __m128i key = _mm_and_si128(
                     LowerAscii16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d))),
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirst + 16 - size)));
-                const auto w0 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
-                const auto w1 =
-                    static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(key, key)));
-                v = {domains.containsShortKey(w0, w1, size), ats == 0, line};
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - size)));
+                v = {domains.containsShortKey(LowWord(key), HighWord(key), size), ats == 0, line};
+                return true;
+            }
+            if (size <= 32) {
+                // The same with two vectors, the second masked.
+                const __m128i lo = LowerAscii16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
+                const __m128i hi = _mm_and_si128(
+                    LowerAscii16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16))),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 32 - size)));
+                v = {domains.containsMidKey(LowWord(lo), HighWord(lo), LowWord(hi), HighWord(hi), size),
+                     ats == 0, line};
                 return true;
             }
             auto bytes = [](std::size_t k) { // a mask of the first k (1 to 8) bytes

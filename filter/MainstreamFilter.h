@@ -55,6 +55,9 @@ public:
     [[nodiscard]] bool containsKeyWords(const std::uint64_t* words, std::size_t size) const;
     /// The same for a key of at most 16 bytes given as two such numbers.
     [[nodiscard]] bool containsShortKey(std::uint64_t w0, std::uint64_t w1, std::size_t size) const;
+    /// The same for a key of 17 to 32 bytes given as four such numbers.
+    [[nodiscard]] bool containsMidKey(std::uint64_t w0, std::uint64_t w1, std::uint64_t w2,
+                                      std::uint64_t w3, std::size_t size) const;
 
 private:
     void add(std::string_view line);
@@ -74,7 +77,8 @@ private:
     std::vector<std::string> m_keys;
     std::vector<Slot> m_slots;
     // Each key as numbers of eight bytes, zero past its end and at least
-    // two, to compare with.
+    // four, to compare with; by index + 1, with four zeros at 0 for a free
+    // slot.
     std::vector<std::uint64_t> m_keyWords;
     std::vector<std::size_t> m_keyWordStart;
     unsigned m_shift = 64;

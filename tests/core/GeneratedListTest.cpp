@@ -41,9 +41,14 @@ std::string awkwardLines() {
           // "@" repairs with several matches, overlapping ones and all of them.
           "a@@@@b.com", "a@@@@@b.com", "a.@.@b.com", "a@.@.b.com", "x_@-@@.y.com", "@@@@@@",
           "a@@.@@b.cn", "-@.@_", "\xc4@@\xe3@.com",
-          // Domains of 8, 16 and 17 bytes, the bounds of the lookup's word forms.
+          // Domains of 8, 16, 17, 24, 25, 32 and 33 bytes, the bounds of the
+          // lookup's word forms: found in other case, or one byte off.
           "a@ABCDEFGH", "a@abcdefghijklmnoP", "a@abcdefghijklmnopQ", "abcdefghijklmnoq",
-          "a@abcdefghijklmno"}) {
+          "a@abcdefghijklmno", "a@Mail.Example-Company.COM", "a@mail.example-company.con",
+          "a@mail.example-company.com.cn", "a@MAIL.EXAMPLE-COMPANY.COM.CN.HK",
+          "a@mail.example-company.com.cn.hx", "a@XMAIL.example-company.com.cn.hk9",
+          "a@xmail.example-company.com.cn.hk8", "a@xxmail.example-company.com.cn.hk9",
+          "a@abcdefghijklmnopqrstuvwx", "a@abcdefghijklmnopqrstuvwxY"}) {
         text += line;
         text += text.size() % 3 == 0 ? "\r\n" : text.size() % 3 == 1 ? "\r" : "\n";
     }
@@ -97,8 +102,11 @@ TEST(GeneratedList, CorrectTextEqualsThePlainStepsLineByLine) {
 }
 
 TEST(GeneratedList, FilterTextEqualsTheLineByLineCommand) {
-    const std::vector<std::string> mixedCase = {"QQ.com", "example.DE", "\xc4\xe3.com", "y",
-                                                "abcdefgh", "ABCDEFGHIJKLMNOP", "abcdefghijklmnopq"};
+    const std::vector<std::string> mixedCase = {
+        "QQ.com", "example.DE", "\xc4\xe3.com", "y", "abcdefgh", "ABCDEFGHIJKLMNOP",
+        "abcdefghijklmnopq", "mail.example-company.com", "Mail.Example-Company.com.cn.hk",
+        "xmail.example-company.com.cn.hk9", "xxmail.example-company.com.cn.hk9",
+        "abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwxy"};
     for (const std::string& text : {generated(5, 100000), awkwardLines()}) {
         for (const DomainList& list :
              {DomainList(defaults::CommonDomains), DomainList(mixedCase),
