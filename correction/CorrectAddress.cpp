@@ -175,6 +175,22 @@ public:
         }
         return n;
     }
+    /// The end of [from, to) once the edge characters at its end are cut.
+    [[nodiscard]] std::size_t lastNonEdgeEnd(std::size_t from, std::size_t to) const {
+        const std::uint64_t kept = ~edges() & within(from, to);
+        return kept == 0 ? from : static_cast<std::size_t>(64 - __builtin_clzll(kept));
+    }
+    /// The start of [from, to) once the edge characters at its start are cut.
+    [[nodiscard]] std::size_t firstNonEdge(std::size_t from, std::size_t to) const {
+        const std::uint64_t kept = ~edges() & within(from, to);
+        return kept == 0 ? to : static_cast<std::size_t>(__builtin_ctzll(kept));
+    }
+    /// Does the byte of code (its place in kPunctuation) stand twice in a
+    /// row within [from, to)?
+    [[nodiscard]] bool doubled(std::size_t code, std::size_t from, std::size_t to) const {
+        const std::uint64_t m = m_masks[code];
+        return to >= from + 2 && (m & (m >> 1) & within(from, to - 1)) != 0;
+    }
     /// Where the first doubled edge character within [from, to) starts, or npos.
     [[nodiscard]] std::size_t findDoubledEdge(std::size_t from, std::size_t to) const {
         return to < from + 2 ? std::string_view::npos : first(doubledEdges() & within(from, to - 1));
@@ -187,6 +203,7 @@ private:
             bits &= m_masks[p.codes[k]] >> k;
         return bits;
     }
+    [[nodiscard]] std::uint64_t edges() const { return m_masks[1] | m_masks[2] | m_masks[3]; }
     [[nodiscard]] std::uint64_t doubledEdges() const {
         return (m_masks[1] & (m_masks[1] >> 1)) | (m_masks[2] & (m_masks[2] >> 1)) |
                (m_masks[3] & (m_masks[3] >> 1));
@@ -200,6 +217,28 @@ private:
     }
     std::array<std::uint64_t, 4> m_masks; // by their places in kPunctuation
 };
+
+#if defined(__SSE2__)
+// TextTrimView for a line followed by kLineSlack readable bytes: for one of
+// up to 32 bytes, where the blanks end is read off a mask, as a loop over
+// them would stop after a number of bytes that varies from line to line.
+std::string_view trimBlanks(std::string_view line) {
+    if (line.size() > 32)
+        return TextTrimView(line);
+    std::uint64_t kept = 0; // bytes above 0x20
+    for (std::size_t i = 0; i < 32; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+        const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v);
+        kept |= (~BitsOf(blank) & 0xFFFF) << i;
+    }
+    kept &= (std::uint64_t{1} << line.size()) - 1;
+    if (kept == 0)
+        return line.substr(0, 0);
+    const auto from = static_cast<std::size_t>(__builtin_ctzll(kept));
+    const auto to = static_cast<std::size_t>(64 - __builtin_clzll(kept));
+    return line.substr(from, to - from);
+}
+#endif
 
 // The endings of both tables, second-level first, each packed as a number
 // to be compared with eight bytes of a domain at once: its bytes,
@@ -493,7 +532,7 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
     // Most lines have nothing to trim: two looks say so without a call.
     const bool untrimmed = !line.empty() && static_cast<unsigned char>(line.front()) > 0x20 &&
                            static_cast<unsigned char>(line.back()) > 0x20;
-    const std::string_view s = untrimmed ? line : TextTrimView(line);
+    const std::string_view s = untrimmed ? line : trimBlanks(line);
     std::size_t n = s.size();
     if (n <= 64) {
         // 1. Normalise: copied lowered to out while the bytes are marked.
@@ -554,9 +593,16 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
             // 4. Runs in the local part: each token once, cutting through
             // its first occurrence.
             if (marks.findDoubledEdge(localFrom, localTo) != std::string_view::npos) {
-                // Written out token by token, as the "@" passes are.
+                // Written out token by token, as the "@" passes are; the
+                // tokens of a character are passed over together when it
+                // stands doubled nowhere in what is left.
+                bool none = false;
                 auto cutThrough = [&]<std::size_t K>() {
                     constexpr PunctuationPattern token = kLocalRunPatterns[K];
+                    if constexpr (K == 0 || kLocalRunPatterns[K - 1].codes[0] != token.codes[0])
+                        none = !marks.doubled(token.codes[0], localFrom, localTo);
+                    if (none)
+                        return;
                     const std::size_t q = marks.find(token, localFrom, localTo);
                     if (q != std::string_view::npos)
                         localFrom = q + token.size;
@@ -571,9 +617,11 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
                 domainTo = q;
         }
 
-        // 6. Trailing edge characters.
-        while (domainTo > domainFrom && isEdge(out[domainTo - 1]))
-            --domainTo;
+        // 6. Trailing edge characters: one look says whether there are any,
+        // and the marks say how many, so that a line with some costs one
+        // mispredicted branch, not also a loop's end.
+        if (domainTo > domainFrom && isEdge(out[domainTo - 1]))
+            domainTo = marks.lastNonEdgeEnd(domainFrom, domainTo);
 
         // 7. Ending repair, only when the ending is not already listed.
         std::string_view domain(out + domainFrom, domainTo - domainFrom);
@@ -598,9 +646,9 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
             listed = m_suffixes.hasListedSuffix(domain);
         }
 
-        // 8. Leading edge characters.
-        while (localFrom < localTo && isEdge(out[localFrom]))
-            ++localFrom;
+        // 8. Leading edge characters, the same way.
+        if (localFrom < localTo && isEdge(out[localFrom]))
+            localFrom = marks.firstNonEdge(localFrom, localTo);
 
         // 9. Verdict.
         meets = listed && localTo - localFrom <= tables::MaxMeetingLocalPart &&
