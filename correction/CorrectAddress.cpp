@@ -627,13 +627,14 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
         std::string_view domain(out + domainFrom, domainTo - domainFrom);
         bool listed = false;
         if (!repaired && domain.size() >= kLongestEnding) {
-            // Read from the line as it is, unlowered: reading back the bytes
-            // just stored to out would wait for the stores.
+            // Read from the line, lowered here: reading back the bytes just
+            // stored to out would wait for the stores.
             const char* end = s.data() + domainTo;
             std::uint32_t first4 = 0;
             std::memcpy(&first4, end - kLongestEnding, 4);
-            listed = m_suffixes.hasListedSuffix(
-                domain, first4 | std::uint64_t{static_cast<unsigned char>(end[-1])} << 32);
+            const std::uint64_t last5 =
+                LowerAsciiWord(first4 | std::uint64_t{static_cast<unsigned char>(end[-1])} << 32);
+            listed = m_suffixes.hasListedSuffix(domain, last5);
         } else {
             listed = m_suffixes.hasListedSuffix(domain);
         }

@@ -70,9 +70,7 @@ public:
     explicit SuffixIndex(SuffixLists lists);
     [[nodiscard]] bool hasListedSuffix(std::string_view domain) const;
     /// The same for a domain of five bytes or more whose last five bytes,
-    /// read as a little-endian number and lowered or not, are last5. The
-    /// answer is remembered by last5 as given: unlowered bytes lower in one
-    /// way only, so they, too, always get the same answer.
+    /// read as a little-endian number, are last5.
     [[nodiscard]] bool hasListedSuffix(std::string_view domain, std::uint64_t last5) const {
         const std::uint64_t key = last5 | (std::uint64_t{5} << 40);
         const auto slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> kCacheShift);
