@@ -38,6 +38,10 @@ std::string awkwardLines() {
           "\xc4\xe3@qq.com", "li@example.com.cnxyz", "li@a.com.cn.net", "li@example.de",
           "li..wang@qq.com", "li@qq..com", "li@@qq.com", "li_@qq.com", "x@y.info.name.",
           "zhang.mary@yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyexample.com.cn",
+          // Blanks next to double-byte text, and lines of 32 and 33 bytes with
+          // blanks, the bound of the one-look trim.
+          " \xc4\xe3@qq.com\xba ", "\t\x81@\x81 ", " zhang.mary@example.com.cn.hk   ",
+          " zhang.mary@example.com.cn.hk    ",
           // "@" repairs with several matches, overlapping ones and all of them.
           "a@@@@b.com", "a@@@@@b.com", "a.@.@b.com", "a@.@.b.com", "x_@-@@.y.com", "@@@@@@",
           "a@@.@@b.cn", "-@.@_", "\xc4@@\xe3@.com",
