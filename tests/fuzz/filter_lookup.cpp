@@ -76,10 +76,10 @@ bool scanFinds(const std::vector<std::string>& lines, std::string_view domain) {
 void checkEntry(std::string_view line) {
     const FilterEntry e = FormFilterEntry(line);
     const std::size_t at = line.find('@');
-    const std::string entry = std::string(e.localPart) + "@" + std::string(e.domain);
+    const std::string entry = std::string(e.localPart).append("@").append(e.domain);
     FUZZ_CHECK(e.domain.size() <= kMaxFilterDomain, fuzz::Escaped(line));
     if (at == std::string_view::npos) {
-        FUZZ_CHECK(e.localPart.empty() && entry == "@" + std::string(line.substr(0, 255)),
+        FUZZ_CHECK(e.localPart.empty() && entry == std::string("@").append(line.substr(0, 255)),
                    fuzz::Escaped(line) + " gives " + fuzz::Escaped(entry));
     } else {
         FUZZ_CHECK(e.localPart == line.substr(0, at) && e.domain == line.substr(at + 1, 255),

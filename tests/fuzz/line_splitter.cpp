@@ -83,7 +83,7 @@ Lines splitInChunks(std::string_view text, const std::vector<std::size_t>& cuts)
 std::string describe(std::string_view text, const std::vector<std::size_t>& cuts) {
     std::string out = fuzz::Escaped(text) + " cut at";
     for (std::size_t c : cuts)
-        out += " " + std::to_string(c);
+        out.append(" ").append(std::to_string(c));
     return out;
 }
 
