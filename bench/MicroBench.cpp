@@ -21,14 +21,16 @@ using namespace quorvel;
 
 namespace {
 
+// 100,000 lines of gen, with their line ends.
+std::string linesOf(bench::ListGenerator gen) {
+    std::string s;
+    for (int i = 0; i < 100000; ++i)
+        gen.appendLine(s);
+    return s;
+}
+
 const std::string& generatedText() {
-    static const std::string text = [] {
-        bench::ListGenerator gen(1);
-        std::string s;
-        for (int i = 0; i < 100000; ++i)
-            gen.appendLine(s);
-        return s;
-    }();
+    static const std::string text = linesOf(bench::ListGenerator(1));
     return text;
 }
 
@@ -96,12 +98,8 @@ BENCHMARK(BM_FilterText);
 // mispredict against.
 template <class Command> void overKind(benchmark::State& state, Command command) {
     const auto kind = static_cast<std::size_t>(state.range(0));
-    bench::ListGenerator gen(1, kind);
-    std::string s;
-    for (int i = 0; i < 100000; ++i)
-        gen.appendLine(s);
     state.SetLabel(std::string(bench::ListGenerator::kKinds[kind].name));
-    overText(state, s, command);
+    overText(state, linesOf(bench::ListGenerator(1, kind)), command);
 }
 
 void BM_CorrectTextByKind(benchmark::State& state) {

@@ -47,11 +47,11 @@ std::uint64_t hashShort(std::uint64_t w0, std::uint64_t w1, std::size_t size) {
     return ((w0 ^ size) * 0xFF51AFD7ED558CCDull) ^ (w1 * 0xC4CEB9FE1A85EC53ull);
 }
 
-// The same for a key of 17 to 32 bytes, from its four words.
+// The same for a key of 17 to 32 bytes, from its four words: two more
+// products.
 std::uint64_t hashMid(std::uint64_t w0, std::uint64_t w1, std::uint64_t w2, std::uint64_t w3,
                       std::size_t size) {
-    return ((w0 ^ size) * 0xFF51AFD7ED558CCDull) ^ (w1 * 0xC4CEB9FE1A85EC53ull) ^
-           (w2 * 0x9E3779B97F4A7C15ull) ^ (w3 * 0xD6E8FEB86659FD93ull);
+    return hashShort(w0, w1, size) ^ (w2 * 0x9E3779B97F4A7C15ull) ^ (w3 * 0xD6E8FEB86659FD93ull);
 }
 
 // The hash of a key of size bytes, eight bytes at a time; word(i) gives the
@@ -202,11 +202,16 @@ namespace {
 std::uint64_t LowWord(__m128i v) { return static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)); }
 std::uint64_t HighWord(__m128i v) { return LowWord(_mm_unpackhi_epi64(v, v)); }
 
-// Sixteen bytes from kFirstBytes + 16 - k keep the first k (0 to 16) bytes
-// of a vector, with an and.
-alignas(16) constexpr unsigned char kFirstBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                       0xFF, 0xFF, 0xFF, 0xFF};
+// The sixteen bytes at d lowered, with all but the first k (0 to 16)
+// cleared: a key's words, straight from the line.
+__m128i LoweredFirst(const char* d, std::size_t k) {
+    // Sixteen bytes from here + 16 - k keep the first k bytes, with an and.
+    alignas(16) static constexpr unsigned char kFirstBytes[32] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    return _mm_and_si128(LowerAscii16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d))),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - k)));
+}
 #endif
 
 // The verdict of the common line, in one pass over at most 64 bytes: its "@"
@@ -242,20 +247,13 @@ alignas(16) constexpr unsigned char kFirstBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0
             const std::size_t size = n - start;
             const char* d = line.data() + start;
             if (size <= 16) {
-                // Lowered sixteen bytes at once, and the bytes past the
-                // domain cleared.
-                const __m128i key = _mm_and_si128(
-                    LowerAscii16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d))),
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 16 - size)));
+                const __m128i key = LoweredFirst(d, size);
                 v = {domains.containsShortKey(LowWord(key), HighWord(key), size), ats == 0, line};
                 return true;
             }
             if (size <= 32) {
-                // The same with two vectors, the second masked.
-                const __m128i lo = LowerAscii16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
-                const __m128i hi = _mm_and_si128(
-                    LowerAscii16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16))),
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstBytes + 32 - size)));
+                const __m128i lo = LoweredFirst(d, 16);
+                const __m128i hi = LoweredFirst(d + 16, size - 16);
                 v = {domains.containsMidKey(LowWord(lo), HighWord(lo), LowWord(hi), HighWord(hi), size),
                      ats == 0, line};
                 return true;

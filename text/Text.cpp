@@ -142,5 +142,4 @@ std::size_t ReplacePunctuationWithAt(char* d, std::size_t n, std::string_view ol
 }
 
 } // namespace detail
-
 } // namespace quorvel
