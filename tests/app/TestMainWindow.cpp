@@ -1231,6 +1231,13 @@ void TestMainWindow::realFileDialogs() {
                 seen << dialog->objectName() << dialog->windowTitle() << dialog->nameFilters()
                      << dialog->defaultSuffix() << dialog->selectedFiles();
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            // A user types with the focus in the name field. Without it the
+            // dialog treats the typing as a change of selection and writes
+            // the selected file's name back into the field mid-word; on a
+            // busy machine the dialog may not be active yet when it appears.
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
             edit->clear();
             QTest::keyClicks(edit, path(name));
             QTest::keyClick(edit, Qt::Key_Return);
