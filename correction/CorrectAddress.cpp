@@ -129,7 +129,7 @@ public:
         Pieces pieces;
         for (std::size_t i = 0; i < n; i += 16)
             pieces.add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), i);
-        return PunctuationMarks(pieces, n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1);
+        return PunctuationMarks(pieces, FirstBits(n));
     }
 #endif
     [[nodiscard]] std::uint64_t ats() const { return m_masks[0]; }
@@ -209,8 +209,7 @@ private:
                (m_masks[3] & (m_masks[3] >> 1));
     }
     static std::uint64_t within(std::size_t from, std::size_t to) { // bits [from, to), to <= 64
-        const std::uint64_t below = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
-        return from >= 64 ? 0 : below & ~((std::uint64_t{1} << from) - 1);
+        return FirstBits(to) & ~FirstBits(from);
     }
     static std::size_t first(std::uint64_t bits) {
         return bits == 0 ? std::string_view::npos : static_cast<std::size_t>(__builtin_ctzll(bits));
@@ -231,7 +230,7 @@ std::string_view trimBlanks(std::string_view line) {
         const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v);
         kept |= (~BitsOf(blank) & 0xFFFF) << i;
     }
-    kept &= (std::uint64_t{1} << line.size()) - 1;
+    kept &= FirstBits(line.size());
     if (kept == 0)
         return line.substr(0, 0);
     const auto from = static_cast<std::size_t>(__builtin_ctzll(kept));
@@ -550,7 +549,7 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
         chunk(16);
         for (std::size_t i = 32; i < n; i += 16)
             chunk(i);
-        const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        const std::uint64_t valid = FirstBits(n);
         PunctuationMarks marks(pieces, valid);
 
         // 2. Repair the "@", one pass per entry in order; a pass is skipped

@@ -237,7 +237,7 @@ __m128i LoweredFirst(const char* d, std::size_t k) {
             scan(32);
             scan(48);
         }
-        const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        const std::uint64_t valid = FirstBits(n);
         ats &= valid;
         high &= valid;
         const std::size_t start = ats == 0 ? 0 : static_cast<std::size_t>(__builtin_ctzll(ats)) + 1;

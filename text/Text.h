@@ -34,6 +34,12 @@ namespace quorvel {
     return x | (upper >> 2);
 }
 
+/// The first n (0 to 64) bits set: the bytes of a line's first n in a mask
+/// of up to 64 bytes, one bit per byte.
+[[nodiscard]] constexpr std::uint64_t FirstBits(std::size_t n) {
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
 #if defined(__SSE2__)
 /// LowerAsciiByte for sixteen bytes at once: 'A'-'Z' moved to the bottom of
 /// the signed range, one compare finds them.
