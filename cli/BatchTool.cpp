@@ -77,8 +77,13 @@ public:
                     SuffixLists{m_options.two, m_options.three, m_options.four}));
     }
     void process(Batch& batch, unsigned thread) const {
-        // Entries are at most a byte longer than their lines.
-        batch.out.list[0].reserve(batch.text.size() + batch.text.size() / 8);
+        // Entries are at most a byte longer than their lines. Rounded up, so
+        // that blocks cut a few bytes apart ask for the same room: a reused
+        // batch then never trades its buffer for a slightly larger one,
+        // whose fresh pages would each cost a page fault.
+        constexpr std::size_t kRoomStep = std::size_t{1} << 16;
+        const std::size_t want = batch.text.size() + batch.text.size() / 8;
+        batch.out.list[0].reserve((want + kRoomStep - 1) / kRoomStep * kRoomStep);
         if (m_domains)
             batch.textEnded = !FilterText(batch.text, *m_domains, batch.out);
         else // one corrector a thread, kept with its remembered answers
@@ -526,6 +531,9 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
         pipeline.finish(emit);
     }
     if (writeFailed)
+        return fileError(err, error);
+    // Both outputs' last bytes go to the disk together, then each is waited for.
+    if (!meetsFile.startCommit(&error) || (!shared && !failsFile.startCommit(&error)))
         return fileError(err, error);
     if (!meetsFile.commit(&error))
         return fileError(err, error);

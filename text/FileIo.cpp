@@ -219,6 +219,16 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
     return fail(error, cannotOpen(path));
 }
 
+void AtomicFileWriter::writeBehind() {
+#if defined(__linux__)
+    // Only a hint: the fsync before the rename still reports any failure.
+    if (m_written > m_writeBackFrom)
+        ::sync_file_range(m_fd, static_cast<off_t>(m_writeBackFrom),
+                          static_cast<off_t>(m_written - m_writeBackFrom), SYNC_FILE_RANGE_WRITE);
+    m_writeBackFrom = m_written;
+#endif
+}
+
 bool AtomicFileWriter::writeAll(std::string_view bytes, std::string* error) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -231,16 +241,10 @@ bool AtomicFileWriter::writeAll(std::string_view bytes, std::string* error) {
         done += static_cast<std::size_t>(n);
     }
     m_written += bytes.size();
-#if defined(__linux__)
     // Start the disk writes of a temporary file as it grows, so that the
-    // fsync before the rename finds little left to do. Only a hint: the
-    // fsync still reports any failure.
-    if (!m_direct && m_written - m_writeBackFrom >= kWriteBehind) {
-        ::sync_file_range(m_fd, static_cast<off_t>(m_writeBackFrom),
-                          static_cast<off_t>(m_written - m_writeBackFrom), SYNC_FILE_RANGE_WRITE);
-        m_writeBackFrom = m_written;
-    }
-#endif
+    // fsync before the rename finds little left to do.
+    if (!m_direct && m_written - m_writeBackFrom >= kWriteBehind)
+        writeBehind();
     return true;
 }
 
@@ -270,6 +274,16 @@ bool AtomicFileWriter::writeLine(std::string_view bytes, std::string* error) {
     if (m_buffer.size() + 1 > kWriteBuffer && !flush(error))
         return false;
     m_buffer.push_back('\n');
+    return true;
+}
+
+bool AtomicFileWriter::startCommit(std::string* error) {
+    if (m_fd < 0)
+        return failWrite(error, 0);
+    if (!flush(error))
+        return false;
+    if (!m_direct)
+        writeBehind();
     return true;
 }
 

@@ -83,6 +83,10 @@ public:
     [[nodiscard]] bool write(std::string_view bytes, std::string* error);
     /// Writes bytes followed by one LF.
     [[nodiscard]] bool writeLine(std::string_view bytes, std::string* error);
+    /// Flushes and asks the system to start putting what is still only in
+    /// memory on the disk, without waiting: a writer committed after another
+    /// then finds its disk writes under way, not queued behind the other's.
+    [[nodiscard]] bool startCommit(std::string* error);
     /// Flushes and puts the file in place.
     [[nodiscard]] bool commit(std::string* error);
     /// Drops what was written, removing the temporary file.
@@ -93,6 +97,8 @@ public:
 
 private:
     bool flush(std::string* error);
+    /// Starts the disk writes of what was handed to the file since the last start.
+    void writeBehind();
     bool writeAll(std::string_view bytes, std::string* error);
     bool fail(std::string* error, std::string message);
     /// "Cannot write file PATH", with the reason for err when it is not 0.

@@ -129,15 +129,21 @@ TEST(AtomicFileWriter, FailureOrDiscardLeavesNothingBehind) {
     TempDir dir;
     const std::string path = dir.path("out.txt");
     TempDir::write(path, "precious\n");
-    {
-        AtomicFileWriter w;
-        std::string error;
-        ASSERT_TRUE(w.open(path, &error));
-        ASSERT_TRUE(w.writeLine("half", &error));
-        // Destroyed without commit, as when a run fails part-way.
+    for (bool started : {false, true}) {
+        {
+            AtomicFileWriter w;
+            std::string error;
+            ASSERT_TRUE(w.open(path, &error));
+            ASSERT_TRUE(w.writeLine("half", &error));
+            // Its bytes handed to the temporary file and on their way to the disk.
+            if (started) {
+                ASSERT_TRUE(w.startCommit(&error)) << error;
+            }
+            // Destroyed without commit, as when a run fails part-way.
+        }
+        EXPECT_EQ(TempDir::read(path), "precious\n") << started;
+        EXPECT_EQ(dir.names(), Names{"out.txt"}) << started;
     }
-    EXPECT_EQ(TempDir::read(path), "precious\n");
-    EXPECT_EQ(dir.names(), Names{"out.txt"});
 
     std::string error;
     ByteList list;
