@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -99,11 +100,18 @@ private:
 
 constexpr std::size_t kBatchBytes = 1 << 20;
 
-// Runs batches on worker threads and hands them back in input order.
+// Runs batches on worker threads and hands each, once done, to emit in input
+// order. Whichever worker completes the batches at the front emits them, so
+// the writes need no thread of their own: a third busy thread on two cores
+// would wait its turn while the workers ran out of batches.
 class Pipeline {
 public:
-    Pipeline(const Worker& worker, unsigned threads) : m_worker(worker) {
-        // The calling thread only reads and writes, so every worker corrects.
+    /// emit(Batch&) returns false once no later batch is wanted; it is called
+    /// by one thread at a time.
+    using Emit = std::function<bool(Batch&)>;
+
+    Pipeline(const Worker& worker, unsigned threads, Emit emit)
+        : m_worker(worker), m_emit(std::move(emit)) {
         if (threads > 1)
             for (unsigned i = 0; i < threads; ++i)
                 m_threads.emplace_back([this, i] { loop(i); });
@@ -122,6 +130,7 @@ public:
     // An empty batch, reused when one is free: fresh buffers of a megabyte
     // each would cost page faults for every block.
     std::unique_ptr<Batch> take() {
+        std::lock_guard lock(m_mutex);
         if (m_free.empty())
             return std::make_unique<Batch>();
         std::unique_ptr<Batch> batch = std::move(m_free.back());
@@ -129,45 +138,37 @@ public:
         return batch;
     }
 
-    // Queues a batch; calls emit(Batch&) for each finished batch in order.
-    template <class Emit> void submit(std::unique_ptr<Batch> batch, Emit&& emit) {
+    /// Queues a batch, waiting while too many are in flight. Returns false
+    /// once emit has asked for no more batches; rethrows a worker's error.
+    bool submit(std::unique_ptr<Batch> batch) {
         if (m_threads.empty()) {
             m_worker.process(*batch, 0);
-            emit(*batch);
+            const bool more = m_emit(*batch);
             recycle(std::move(batch));
-            return;
+            return more;
         }
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
+            m_room.wait(lock, [&] { return m_queue.size() < m_maxInFlight || m_ended || m_error; });
+            if (m_error)
+                std::rethrow_exception(m_error);
+            if (m_ended)
+                return false;
             m_queue.push_back(std::move(batch));
         }
         m_wake.notify_one();
-        drain(emit, m_maxInFlight);
+        return true;
     }
 
-    template <class Emit> void finish(Emit&& emit) { drain(emit, 1); }
+    /// Waits until every queued batch has been emitted or passed over.
+    void finish() {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [&] { return m_queue.empty() || m_error; });
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
 
 private:
-    // Emits finished batches from the front until fewer than limit remain.
-    template <class Emit> void drain(Emit& emit, std::size_t limit) {
-        for (;;) {
-            std::unique_ptr<Batch> front;
-            {
-                std::unique_lock lock(m_mutex);
-                if (m_queue.size() < limit && (m_queue.empty() || !m_queue.front()->done))
-                    return;
-                m_doneCv.wait(lock, [&] { return m_queue.front()->done; });
-                front = std::move(m_queue.front());
-                m_queue.pop_front();
-                --m_taken;
-            }
-            if (front->error)
-                std::rethrow_exception(front->error);
-            emit(*front);
-            recycle(std::move(front));
-        }
-    }
-
     void recycle(std::unique_ptr<Batch> batch) {
         batch->block.clear();
         batch->text = {};
@@ -175,41 +176,88 @@ private:
         batch->textEnded = false;
         batch->done = false;
         batch->error = nullptr;
+        std::lock_guard lock(m_mutex);
         m_free.push_back(std::move(batch));
+    }
+
+    // Emits the finished batches at the front, unless another thread is at it:
+    // that one looks at the front again after each batch, so none is missed.
+    void emitReady() {
+        std::unique_lock lock(m_mutex);
+        if (m_emitting)
+            return;
+        m_emitting = true;
+        while (!m_queue.empty() && m_queue.front()->done && !m_error) {
+            std::unique_ptr<Batch> front = std::move(m_queue.front());
+            m_queue.pop_front();
+            --m_taken;
+            if (front->error) {
+                m_error = front->error;
+                break;
+            }
+            const bool wanted = !m_ended;
+            lock.unlock();
+            bool more = false;
+            std::exception_ptr failure;
+            if (wanted) {
+                try {
+                    more = m_emit(*front);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            recycle(std::move(front));
+            lock.lock();
+            if (failure)
+                m_error = failure;
+            if (!more)
+                m_ended = true;
+            m_room.notify_one();
+        }
+        m_emitting = false;
+        m_room.notify_one();
     }
 
     void loop(unsigned thread) {
         for (;;) {
             Batch* batch = nullptr;
+            bool wanted = true;
             {
                 std::unique_lock lock(m_mutex);
                 m_wake.wait(lock, [&] { return m_stop || m_taken < m_queue.size(); });
                 if (m_stop)
                     return;
                 batch = m_queue[m_taken++].get();
+                wanted = !m_ended && !m_error;
             }
-            try {
-                m_worker.process(*batch, thread);
-            } catch (...) {
-                batch->error = std::current_exception();
+            if (wanted) {
+                try {
+                    m_worker.process(*batch, thread);
+                } catch (...) {
+                    batch->error = std::current_exception();
+                }
             }
             {
                 std::lock_guard lock(m_mutex);
                 batch->done = true;
             }
-            m_doneCv.notify_all();
+            emitReady();
         }
     }
 
     const Worker& m_worker;
+    const Emit m_emit;
     std::vector<std::thread> m_threads;
     std::deque<std::unique_ptr<Batch>> m_queue;
-    std::vector<std::unique_ptr<Batch>> m_free; // touched by the calling thread only
+    std::vector<std::unique_ptr<Batch>> m_free;
     std::size_t m_taken = 0; // batches at the front already given to a thread
     std::size_t m_maxInFlight = 1;
     std::mutex m_mutex;
-    std::condition_variable m_wake, m_doneCv;
+    std::condition_variable m_wake, m_room;
     bool m_stop = false;
+    bool m_emitting = false; // a worker is emitting the front batches
+    bool m_ended = false;    // emit wants no more batches
+    std::exception_ptr m_error;
 };
 
 // Temporary files to remove should the run be stopped by a signal. A signal
@@ -430,13 +478,14 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
     bool textEnded = false; // a zero byte ended the text: later batches are not text
     const std::string_view mapped = input.map();
     auto release = [](std::string_view piece) { ReleaseMappedPages(piece.data(), piece.size()); };
+    // Called on the worker threads, one at a time, and read here only once
+    // the pipeline is finished or gone.
+    std::string writeError;
     auto emit = [&](Batch& b) {
-        if (textEnded)
-            return;
         textEnded = b.textEnded;
         total += b.out.lines;
         for (int v = 0; v < 2 && !writeFailed; ++v) {
-            if (!outputs[v]->write(b.out.list[v].view(), &error))
+            if (!outputs[v]->write(b.out.list[v].view(), &writeError))
                 writeFailed = true;
             counts[v] += b.out.count[v];
         }
@@ -447,15 +496,17 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
         if (!mapped.empty() && b.text.data() >= mapped.data() &&
             b.text.data() < mapped.data() + mapped.size())
             release(b.text);
+        // After a failed write nothing more can reach the outputs.
+        return !textEnded && !writeFailed;
     };
     if (!mapped.empty()) {
         // A regular file is read in place: blocks are pieces of the mapping,
         // cut after their last complete line, and no byte is copied but
         // those of a last block too near the file's end to be read past.
         CutShortGuard guard(o.input);
-        Pipeline pipeline(worker, threads);
+        Pipeline pipeline(worker, threads, emit);
         std::size_t pos = 0;
-        while (pos < mapped.size() && !writeFailed && !textEnded) {
+        for (bool more = true; more && pos < mapped.size();) {
             std::size_t cut = mapped.size();
             for (std::size_t want = kBatchBytes; mapped.size() - pos > want; want *= 2) {
                 // A line longer than a block makes the block grow until it ends.
@@ -479,21 +530,21 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
             } else {
                 batch->text = piece;
             }
-            pipeline.submit(std::move(batch), emit);
+            more = pipeline.submit(std::move(batch));
             pos = cut;
         }
-        pipeline.finish(emit);
+        pipeline.finish();
     } else {
         // Blocks are cut after their last complete line, so that each splits
         // on its own into exactly the lines of the whole input. The input is
         // read straight into the block; only the unfinished line after the
         // cut is copied, into the next block.
-        Pipeline pipeline(worker, threads);
+        Pipeline pipeline(worker, threads, emit);
         auto batch = pipeline.take();
         std::size_t lastCut = 0; // end of the last complete line in the block
         bool ended = false;
-        // After a failed write nothing more can reach the outputs: stop reading.
-        while (!ended && !writeFailed) {
+        // Once no more is wanted (a failed write, the text's end), stop reading.
+        for (bool more = true; more && !ended;) {
             ByteBuffer& block = batch->block;
             const std::size_t before = block.size();
             // A line longer than a block makes the block grow until it ends.
@@ -525,13 +576,13 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
             block.truncate(cut);
             batch->text = block.view();
             lastCut = 0;
-            pipeline.submit(std::move(batch), emit);
+            more = pipeline.submit(std::move(batch));
             batch = std::move(next);
         }
-        pipeline.finish(emit);
+        pipeline.finish();
     }
     if (writeFailed)
-        return fileError(err, error);
+        return fileError(err, writeError);
     // Both outputs' last bytes go to the disk together, then each is waited for.
     if (!meetsFile.startCommit(&error) || (!shared && !failsFile.startCommit(&error)))
         return fileError(err, error);
