@@ -2,12 +2,16 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace quorvel {
@@ -16,7 +20,7 @@ namespace {
 constexpr std::size_t kWriteBuffer = 1 << 20;
 // Pieces this large are written as they come, not copied into the buffer.
 constexpr std::size_t kWriteDirectly = 64 << 10;
-// How much a temporary file grows between hints to start its disk writes.
+// How much a temporary file grows between starts of its disk writes.
 constexpr std::uint64_t kWriteBehind = 8 << 20;
 
 std::string cannotOpen(const std::string& path) { return "Cannot open file " + path; }
@@ -139,6 +143,66 @@ bool LoadLines(const std::string& path, ByteList& list, std::string* error) {
     return true;
 }
 
+// Puts a growing temporary file on the disk while it is written, with
+// fdatasync on a thread of its own. Asking the kernel only to start the
+// writes (sync_file_range) is not enough where the disk keeps them in a cache
+// of its own: the fsync before the rename then waits for all of that cache to
+// be flushed, about 0.1 s for 180 MB on a virtual disk.
+class AtomicFileWriter::DiskSync {
+public:
+    explicit DiskSync(int fd) : m_fd(fd), m_thread([this] { run(); }) {}
+    DiskSync(const DiskSync&) = delete;
+    DiskSync& operator=(const DiskSync&) = delete;
+    ~DiskSync() { stop(); }
+
+    void request() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending = true;
+        }
+        m_wake.notify_one();
+    }
+
+    /// Waits for the sync under way and any asked for; the first error or 0.
+    int stop() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_error;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_pending || m_stop; });
+            if (!m_pending)
+                return;
+            m_pending = false;
+            lock.unlock();
+            // An error is reported to one fsync of the file only: keep it,
+            // since the one before the rename will not see it again.
+            const int err = ::fdatasync(m_fd) == 0 || errno == EINVAL ? 0 : errno;
+            lock.lock();
+            if (m_error == 0)
+                m_error = err;
+        }
+    }
+
+    const int m_fd;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_pending = false;
+    bool m_stop = false;
+    int m_error = 0;
+    std::thread m_thread; // last: started once the rest is ready
+};
+
+AtomicFileWriter::AtomicFileWriter() = default;
 AtomicFileWriter::~AtomicFileWriter() { discard(); }
 
 bool AtomicFileWriter::fail(std::string* error, std::string message) {
@@ -220,13 +284,25 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
 }
 
 void AtomicFileWriter::writeBehind() {
-#if defined(__linux__)
-    // Only a hint: the fsync before the rename still reports any failure.
-    if (m_written > m_writeBackFrom)
-        ::sync_file_range(m_fd, static_cast<off_t>(m_writeBackFrom),
-                          static_cast<off_t>(m_written - m_writeBackFrom), SYNC_FILE_RANGE_WRITE);
+    if (m_written == m_writeBackFrom)
+        return;
     m_writeBackFrom = m_written;
-#endif
+    if (!m_diskSync) {
+        try {
+            m_diskSync = std::make_unique<DiskSync>(m_fd);
+        } catch (const std::system_error&) {
+            return; // no thread to spare: the fsync before the rename does it all
+        }
+    }
+    m_diskSync->request();
+}
+
+int AtomicFileWriter::stopWriteBehind() {
+    if (!m_diskSync)
+        return 0;
+    const int err = m_diskSync->stop();
+    m_diskSync.reset();
+    return err;
 }
 
 bool AtomicFileWriter::writeAll(std::string_view bytes, std::string* error) {
@@ -241,8 +317,8 @@ bool AtomicFileWriter::writeAll(std::string_view bytes, std::string* error) {
         done += static_cast<std::size_t>(n);
     }
     m_written += bytes.size();
-    // Start the disk writes of a temporary file as it grows, so that the
-    // fsync before the rename finds little left to do.
+    // Put a temporary file on the disk as it grows, so that the fsync before
+    // the rename finds little left to do.
     if (!m_direct && m_written - m_writeBackFrom >= kWriteBehind)
         writeBehind();
     return true;
@@ -302,6 +378,8 @@ bool AtomicFileWriter::commit(std::string* error) {
         m_ownsFd = false;
         return true;
     }
+    if (const int err = stopWriteBehind(); err != 0)
+        return failWrite(error, err);
     if (::fsync(m_fd) != 0 && errno != EINVAL)
         return failWrite(error, errno);
     const int rc = ::close(m_fd);
@@ -316,6 +394,7 @@ bool AtomicFileWriter::commit(std::string* error) {
 }
 
 void AtomicFileWriter::discard() {
+    stopWriteBehind(); // before the file it syncs is closed
     if (m_fd >= 0 && m_ownsFd)
         ::close(m_fd);
     m_fd = -1;

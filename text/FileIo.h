@@ -3,6 +3,7 @@
 // a message in the system's own encoding, without the closing full stop.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -73,7 +74,7 @@ template <class OnLine>
 /// directly and never replaced.
 class AtomicFileWriter {
 public:
-    AtomicFileWriter() = default;
+    AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
     ~AtomicFileWriter(); // discards unless committed
@@ -83,9 +84,9 @@ public:
     [[nodiscard]] bool write(std::string_view bytes, std::string* error);
     /// Writes bytes followed by one LF.
     [[nodiscard]] bool writeLine(std::string_view bytes, std::string* error);
-    /// Flushes and asks the system to start putting what is still only in
-    /// memory on the disk, without waiting: a writer committed after another
-    /// then finds its disk writes under way, not queued behind the other's.
+    /// Flushes and starts putting what is still only in memory on the disk,
+    /// without waiting: a writer committed after another then finds its disk
+    /// writes under way, not queued behind the other's.
     [[nodiscard]] bool startCommit(std::string* error);
     /// Flushes and puts the file in place.
     [[nodiscard]] bool commit(std::string* error);
@@ -96,9 +97,13 @@ public:
     [[nodiscard]] const std::string& tempPath() const { return m_temp; }
 
 private:
+    class DiskSync;
+
     bool flush(std::string* error);
-    /// Starts the disk writes of what was handed to the file since the last start.
+    /// Starts the disk writes of what was handed to the file so far.
     void writeBehind();
+    /// Waits for the disk writes started so far; their error, or 0.
+    int stopWriteBehind();
     bool writeAll(std::string_view bytes, std::string* error);
     bool fail(std::string* error, std::string message);
     /// "Cannot write file PATH", with the reason for err when it is not 0.
@@ -112,7 +117,8 @@ private:
     std::string m_temp;
     std::string m_buffer;
     std::uint64_t m_written = 0;       // bytes handed to the file so far
-    std::uint64_t m_writeBackFrom = 0; // where the next write-behind hint starts
+    std::uint64_t m_writeBackFrom = 0; // m_written when the disk writes last started
+    std::unique_ptr<DiskSync> m_diskSync; // started once the file is large
 };
 
 /// Writes every entry of list, each followed by one LF, atomically.

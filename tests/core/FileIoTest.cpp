@@ -155,6 +155,33 @@ TEST(AtomicFileWriter, FailureOrDiscardLeavesNothingBehind) {
     EXPECT_EQ(dir.names(), Names{"out.txt"});
 }
 
+// Past a few megabytes the file is put on the disk while it is written, from
+// a thread of its own; committing or dropping it must still be exact.
+TEST(AtomicFileWriter, ALargeFileSyncedAsItGrowsIsCommittedOrDroppedWhole) {
+    TempDir dir;
+    const std::string path = dir.path("out.txt");
+    std::string expected;
+    for (int i = 0; expected.size() < (20u << 20); ++i)
+        expected += "line" + std::to_string(i) + "@example.com\n";
+    for (bool commit : {false, true}) {
+        TempDir::write(path, "precious\n");
+        AtomicFileWriter w;
+        std::string error;
+        ASSERT_TRUE(w.open(path, &error));
+        for (std::size_t at = 0; at < expected.size(); at += 100000)
+            ASSERT_TRUE(w.write(std::string_view(expected).substr(at, 100000), &error)) << error;
+        if (commit) {
+            ASSERT_TRUE(w.startCommit(&error)) << error;
+            ASSERT_TRUE(w.commit(&error)) << error;
+            EXPECT_TRUE(TempDir::read(path) == expected);
+        } else {
+            w.discard();
+            EXPECT_EQ(TempDir::read(path), "precious\n");
+        }
+        EXPECT_EQ(dir.names(), Names{"out.txt"}) << commit;
+    }
+}
+
 TEST(AtomicFileWriter, DevicesAndFifosAreWrittenNotReplaced) {
     ByteList list;
     list.append("x");
