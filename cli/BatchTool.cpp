@@ -57,8 +57,8 @@ struct Options {
 // A block of whole input lines and the output bytes of each list.
 struct Batch {
     ByteBuffer block;
-    // What the batch splits: the block's bytes, or a piece of the mapped
-    // input. Either is followed by kLineSlack readable bytes.
+    // What the batch splits: the block's bytes, followed by kLineSlack
+    // readable bytes.
     std::string_view text;
     LineOutputs out;
     bool textEnded = false; // a zero byte ended the text in this batch
@@ -272,34 +272,6 @@ extern "C" void removeTempsAndStop(int sig) {
     ::raise(sig);
 }
 
-// A mapped input cut short by another program while it is read: the lost
-// pages raise SIGBUS. Say so, remove the temporary files and stop, as any
-// read error does; nothing half-written is put in place.
-char g_cutShortMessage[4096 + 128];
-std::size_t g_cutShortMessageSize = 0;
-
-extern "C" void reportCutShortAndStop(int) {
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, g_cutShortMessage, g_cutShortMessageSize);
-    for (int i = 0; i < g_tempCount; ++i)
-        ::unlink(g_temps[i]);
-    ::_exit(1);
-}
-
-// Catches SIGBUS while a mapped input is read.
-class CutShortGuard {
-public:
-    explicit CutShortGuard(const std::string& path) {
-        const std::string message =
-            WithFullStop("Cannot read file " + path + ": it was cut short while being read") + "\n";
-        g_cutShortMessageSize = std::min(message.size(), sizeof g_cutShortMessage);
-        std::memcpy(g_cutShortMessage, message.data(), g_cutShortMessageSize);
-        ::signal(SIGBUS, reportCutShortAndStop);
-    }
-    ~CutShortGuard() { ::signal(SIGBUS, SIG_DFL); }
-    CutShortGuard(const CutShortGuard&) = delete;
-    CutShortGuard& operator=(const CutShortGuard&) = delete;
-};
-
 // Registers the outputs' temporary files for the signal handler while a run
 // writes them.
 class InterruptCleanup {
@@ -476,8 +448,6 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
     std::uint64_t total = 0, counts[2] = {0, 0};
     bool writeFailed = false;
     bool textEnded = false; // a zero byte ended the text: later batches are not text
-    const std::string_view mapped = input.map();
-    auto release = [](std::string_view piece) { ReleaseMappedPages(piece.data(), piece.size()); };
     // Called on the worker threads, one at a time, and read here only once
     // the pipeline is finished or gone.
     std::string writeError;
@@ -489,98 +459,56 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
                 writeFailed = true;
             counts[v] += b.out.count[v];
         }
-        // The mapped pages of a batch written out are not needed again: let
-        // them go, so that the input's size never shows in the memory used.
-        // The pages holding its ends may still be read by its neighbours,
-        // and go with the next batch or when the mapping ends.
-        if (!mapped.empty() && b.text.data() >= mapped.data() &&
-            b.text.data() < mapped.data() + mapped.size())
-            release(b.text);
         // After a failed write nothing more can reach the outputs.
         return !textEnded && !writeFailed;
     };
-    if (!mapped.empty()) {
-        // A regular file is read in place: blocks are pieces of the mapping,
-        // cut after their last complete line, and no byte is copied but
-        // those of a last block too near the file's end to be read past.
-        CutShortGuard guard(o.input);
-        Pipeline pipeline(worker, threads, emit);
-        std::size_t pos = 0;
-        for (bool more = true; more && pos < mapped.size();) {
-            std::size_t cut = mapped.size();
-            for (std::size_t want = kBatchBytes; mapped.size() - pos > want; want *= 2) {
-                // A line longer than a block makes the block grow until it ends.
-                if (std::size_t c = CompleteLinesEnd(mapped.substr(pos, want))) {
-                    cut = pos + c;
-                    break;
-                }
-            }
-            auto batch = pipeline.take();
-            const std::string_view piece = mapped.substr(pos, cut - pos);
-            if (mapped.size() - cut < kLineSlack) {
-                // Held once, as the copy: the pages go as they are copied.
-                release(piece);
-                batch->block.reserve(piece.size());
-                for (std::size_t done = 0; done < piece.size(); done += kBatchBytes) {
-                    const std::string_view step = piece.substr(done, kBatchBytes);
-                    batch->block.append(step);
-                    release(step);
-                }
-                batch->text = batch->block.view();
-            } else {
-                batch->text = piece;
-            }
-            more = pipeline.submit(std::move(batch));
-            pos = cut;
+    // Every input, a file or not, is read into reused block buffers: where
+    // a hypervisor keeps the page tables, first touches of a mapped file's
+    // pages cost more than the copy. Blocks are cut after their last complete
+    // line, so that each splits on its own into exactly the lines of the
+    // whole input. The input is read straight into the block; only the
+    // unfinished line after the cut is copied, into the next block.
+    Pipeline pipeline(worker, threads, emit);
+    auto batch = pipeline.take();
+    std::size_t lastCut = 0; // end of the last complete line in the block
+    bool ended = false;
+    // Once no more is wanted (a failed write, the text's end), stop reading.
+    for (bool more = true; more && !ended;) {
+        ByteBuffer& block = batch->block;
+        const std::size_t before = block.size();
+        // A line longer than a block makes the block grow until it ends.
+        const std::size_t room = before < kBatchBytes ? kBatchBytes - before : before;
+        char* to = block.tail(room);
+        const std::int64_t n = input.read(to, room, &error);
+        if (n < 0)
+            return fileError(err, error);
+        std::size_t got = static_cast<std::size_t>(n);
+        if (got == 0) {
+            ended = true;
+        } else if (const void* zero = std::memchr(to, '\0', got)) {
+            // The first zero byte ends the text.
+            got = static_cast<std::size_t>(static_cast<const char*>(zero) - to);
+            ended = true;
         }
-        pipeline.finish();
-    } else {
-        // Blocks are cut after their last complete line, so that each splits
-        // on its own into exactly the lines of the whole input. The input is
-        // read straight into the block; only the unfinished line after the
-        // cut is copied, into the next block.
-        Pipeline pipeline(worker, threads, emit);
-        auto batch = pipeline.take();
-        std::size_t lastCut = 0; // end of the last complete line in the block
-        bool ended = false;
-        // Once no more is wanted (a failed write, the text's end), stop reading.
-        for (bool more = true; more && !ended;) {
-            ByteBuffer& block = batch->block;
-            const std::size_t before = block.size();
-            // A line longer than a block makes the block grow until it ends.
-            const std::size_t room = before < kBatchBytes ? kBatchBytes - before : before;
-            char* to = block.tail(room);
-            const std::int64_t n = input.read(to, room, &error);
-            if (n < 0)
-                return fileError(err, error);
-            std::size_t got = static_cast<std::size_t>(n);
-            if (got == 0) {
-                ended = true;
-            } else if (const void* zero = std::memchr(to, '\0', got)) {
-                // The first zero byte ends the text.
-                got = static_cast<std::size_t>(static_cast<const char*>(zero) - to);
-                ended = true;
-            }
-            block.commit(got);
-            // Only the new bytes, and the one before them (a CR that may now
-            // be followed), can hold a later cut: scanning them alone keeps a
-            // line of any length linear.
-            const std::size_t scanFrom = before == 0 ? 0 : before - 1;
-            if (std::size_t c = CompleteLinesEnd(block.view().substr(scanFrom)))
-                lastCut = scanFrom + c;
-            const std::size_t cut = ended ? block.size() : lastCut;
-            if (cut == 0 || (!ended && block.size() < kBatchBytes))
-                continue;
-            auto next = pipeline.take();
-            next->block.append(block.view().substr(cut));
-            block.truncate(cut);
-            batch->text = block.view();
-            lastCut = 0;
-            more = pipeline.submit(std::move(batch));
-            batch = std::move(next);
-        }
-        pipeline.finish();
+        block.commit(got);
+        // Only the new bytes, and the one before them (a CR that may now
+        // be followed), can hold a later cut: scanning them alone keeps a
+        // line of any length linear.
+        const std::size_t scanFrom = before == 0 ? 0 : before - 1;
+        if (std::size_t c = CompleteLinesEnd(block.view().substr(scanFrom)))
+            lastCut = scanFrom + c;
+        const std::size_t cut = ended ? block.size() : lastCut;
+        if (cut == 0 || (!ended && block.size() < kBatchBytes))
+            continue;
+        auto next = pipeline.take();
+        next->block.append(block.view().substr(cut));
+        block.truncate(cut);
+        batch->text = block.view();
+        lastCut = 0;
+        more = pipeline.submit(std::move(batch));
+        batch = std::move(next);
     }
+    pipeline.finish();
     if (writeFailed)
         return fileError(err, writeError);
     // Both outputs' last bytes go to the disk together, then each is waited for.

@@ -32,13 +32,4 @@ void MapForWriting(const void* data, std::size_t bytes) {
 #endif
 }
 
-void ReleaseMappedPages(const void* data, std::size_t bytes) {
-#if defined(__linux__)
-    advise(data, bytes, MADV_DONTNEED);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
 } // namespace quorvel

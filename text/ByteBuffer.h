@@ -98,11 +98,6 @@ private:
 /// writing now, in one call. Only a hint: nothing else changes.
 void MapForWriting(const void* data, std::size_t bytes);
 
-/// Lets the whole pages within [data, data + bytes) of a read-only file
-/// mapping go: they are read from the file again should they be touched,
-/// and stop counting as the process's memory.
-void ReleaseMappedPages(const void* data, std::size_t bytes);
-
 /// Copies n bytes sixteen at a time, and never fewer than 32, so reading
 /// and writing up to kLineSlack bytes past the n on both sides: for short
 /// texts in buffers with slack. to may lie before from in the same buffer.

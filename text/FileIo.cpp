@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <random>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -60,37 +59,17 @@ std::string baseOf(const std::string& path) {
 FileReader::~FileReader() { close(); }
 
 void FileReader::close() {
-    if (m_map != nullptr)
-        ::munmap(m_map, m_mapSize);
-    m_map = nullptr;
-    m_mapSize = 0;
     if (m_fd >= 0 && m_ownsFd)
         ::close(m_fd);
     m_fd = -1;
     m_ownsFd = false;
 }
 
-std::string_view FileReader::map() {
-    if (m_map == nullptr) {
-        struct stat st {};
-        if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-            static_cast<std::uint64_t>(st.st_size) > SIZE_MAX)
-            return {};
-        const auto size = static_cast<std::size_t>(st.st_size);
-        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, m_fd, 0);
-        if (p == MAP_FAILED)
-            return {};
-        ::madvise(p, size, MADV_SEQUENTIAL); // a hint: read ahead of the pages in use
-        m_map = p;
-        m_mapSize = size;
-    }
-    return {static_cast<const char*>(m_map), m_mapSize};
-}
-
 bool FileReader::open(const std::string& path, std::string* error) {
     close();
     m_path = path;
     m_sizeHint = 0;
+    m_read = 0;
     if (path == "-") {
         m_fd = STDIN_FILENO;
         m_ownsFd = false;
@@ -110,8 +89,10 @@ bool FileReader::open(const std::string& path, std::string* error) {
         *error = cannotOpen(path);
         return false;
     }
-    if (S_ISREG(st.st_mode))
+    if (S_ISREG(st.st_mode)) {
         m_sizeHint = static_cast<std::uint64_t>(st.st_size);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); // a hint: read far ahead
+    }
     m_fd = fd;
     m_ownsFd = true;
     return true;
@@ -120,8 +101,17 @@ bool FileReader::open(const std::string& path, std::string* error) {
 std::int64_t FileReader::read(char* buffer, std::size_t size, std::string* error) {
     for (;;) {
         ssize_t n = ::read(m_fd, buffer, size);
-        if (n >= 0)
+        if (n > 0) {
+            m_read += static_cast<std::uint64_t>(n);
             return n;
+        }
+        if (n == 0) {
+            if (m_read < m_sizeHint) {
+                *error = "Cannot read file " + m_path + ": it was cut short while being read";
+                return -1;
+            }
+            return 0;
+        }
         if (errno == EINTR)
             continue;
         *error = withReason("Cannot read file " + m_path, errno);

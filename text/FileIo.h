@@ -23,23 +23,20 @@ public:
     /// Fails with "Cannot open file PATH" for a missing file, a folder or a
     /// file without read permission.
     [[nodiscard]] bool open(const std::string& path, std::string* error);
-    /// Reads up to size bytes; 0 at the end of the file, -1 on an error.
+    /// Reads up to size bytes; 0 at the end of the file, -1 on an error. A
+    /// file that ends before the size it had when opened was cut short by
+    /// another program while it was read: an error, not a shorter text.
     [[nodiscard]] std::int64_t read(char* buffer, std::size_t size, std::string* error);
     /// The file's size when it is a regular file, else 0 (a hint only).
     [[nodiscard]] std::uint64_t sizeHint() const { return m_sizeHint; }
-    /// The whole of a regular, non-empty file mapped read-only into memory,
-    /// or empty when it cannot be. Valid until close(). Should the file be
-    /// cut short while mapped, reading its lost end raises SIGBUS.
-    [[nodiscard]] std::string_view map();
     void close();
 
 private:
     int m_fd = -1;
     bool m_ownsFd = false;
     std::uint64_t m_sizeHint = 0;
+    std::uint64_t m_read = 0; // bytes read so far
     std::string m_path;
-    void* m_map = nullptr;
-    std::size_t m_mapSize = 0;
 };
 
 inline constexpr std::size_t kReadChunk = 1 << 20;

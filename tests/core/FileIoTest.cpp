@@ -81,6 +81,40 @@ TEST(LoadLines, FileWithoutReadPermission) {
     EXPECT_EQ(error, "Cannot open file " + path);
 }
 
+// Another program cutting the file short while it is read must not pass for
+// a shorter file: the lines after the cut would be lost without a word.
+TEST(FileReader, AFileCutShortWhileReadIsAnError) {
+    TempDir dir;
+    const std::string path = dir.path("in.txt");
+    TempDir::write(path, std::string(3 * kReadChunk, 'a'));
+    FileReader file;
+    std::string error;
+    ASSERT_TRUE(file.open(path, &error)) << error;
+    std::string buffer(kReadChunk, '\0');
+    ASSERT_EQ(file.read(buffer.data(), buffer.size(), &error),
+              static_cast<std::int64_t>(kReadChunk));
+    ASSERT_EQ(::truncate(path.c_str(), 2 * kReadChunk), 0);
+    ASSERT_EQ(file.read(buffer.data(), buffer.size(), &error),
+              static_cast<std::int64_t>(kReadChunk));
+    EXPECT_EQ(file.read(buffer.data(), buffer.size(), &error), -1);
+    EXPECT_EQ(error, "Cannot read file " + path + ": it was cut short while being read");
+
+    // Through standard input the size at the start is unknown: its end is its end.
+    TempDir::write(path, "a@b.com\n");
+    const int saved = ::dup(STDIN_FILENO);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::lseek(fd, 2, SEEK_SET);
+    ::dup2(fd, STDIN_FILENO);
+    FileReader in;
+    ASSERT_TRUE(in.open("-", &error));
+    EXPECT_EQ(in.read(buffer.data(), buffer.size(), &error), 6);
+    EXPECT_EQ(in.read(buffer.data(), buffer.size(), &error), 0);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    ::close(fd);
+}
+
 TEST(SaveLines, EachEntryThenLineFeed) {
     TempDir dir;
     ByteList list;
