@@ -1,8 +1,8 @@
 #include "BatchTool.h"
 
 #include <algorithm>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -15,14 +15,14 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "ByteBuffer.h"
 #include "CorrectAndSeparate.h"
-#include "Defaults.h"
 #include "DefaultDomains.h"
+#include "Defaults.h"
 #include "FileIo.h"
 #include "MainstreamFilter.h"
 
@@ -100,22 +100,88 @@ private:
 
 constexpr std::size_t kBatchBytes = 1 << 20;
 
-// Runs batches on worker threads and hands each, once done, to emit in input
-// order. Whichever worker completes the batches at the front emits them, so
-// the writes need no thread of their own: a third busy thread on two cores
-// would wait its turn while the workers ran out of batches.
+// Cuts the input into blocks of whole lines, each read straight into its
+// block, so that each splits on its own into exactly the lines of the whole
+// input; only the unfinished line after a cut is carried into the next block.
+class BlockReader {
+public:
+    explicit BlockReader(FileReader& input) : m_input(input) {}
+
+    /// Fills batch with the next block; false once none is left, or the
+    /// input could not be read (then error() says why).
+    bool fill(Batch& batch) {
+        if (m_ended)
+            return false;
+        ByteBuffer& block = batch.block;
+        block.append(m_carry.view());
+        m_carry.clear();
+        std::size_t lastCut = 0; // end of the last complete line in the block
+        for (;;) {
+            const std::size_t before = block.size();
+            // A line longer than a block makes the block grow until it ends.
+            const std::size_t room = before < kBatchBytes ? kBatchBytes - before : before;
+            char* to = block.tail(room);
+            const std::int64_t n = m_input.read(to, room, &m_error);
+            if (n < 0) {
+                m_ended = true;
+                return false;
+            }
+            std::size_t got = static_cast<std::size_t>(n);
+            if (got == 0) {
+                m_ended = true;
+            } else if (const void* zero = std::memchr(to, '\0', got)) {
+                // The first zero byte ends the text.
+                got = static_cast<std::size_t>(static_cast<const char*>(zero) - to);
+                m_ended = true;
+            }
+            block.commit(got);
+            // Only the new bytes, and the one before them (a CR that may now
+            // be followed), can hold a later cut: scanning them alone keeps a
+            // line of any length linear.
+            const std::size_t scanFrom = before == 0 ? 0 : before - 1;
+            if (std::size_t c = CompleteLinesEnd(block.view().substr(scanFrom)))
+                lastCut = scanFrom + c;
+            const std::size_t cut = m_ended ? block.size() : lastCut;
+            if (cut == 0 && m_ended)
+                return false;
+            if (cut == 0 || (!m_ended && block.size() < kBatchBytes))
+                continue;
+            m_carry.append(block.view().substr(cut));
+            block.truncate(cut);
+            batch.text = block.view();
+            return true;
+        }
+    }
+
+    [[nodiscard]] const std::string& error() const { return m_error; }
+
+private:
+    FileReader& m_input;
+    ByteBuffer m_carry;
+    bool m_ended = false;
+    std::string m_error;
+};
+
+// Reads, works through and hands on the batches, in input order. Each
+// worker reads the next block itself when none is waiting, so that the block
+// is in its own core's cache when it splits it, and whichever worker
+// completes the batches at the front emits them: on two cores a third busy
+// thread, reading or writing, would wait its turn while the workers ran out
+// of batches.
 class Pipeline {
 public:
-    /// emit(Batch&) returns false once no later batch is wanted; it is called
-    /// by one thread at a time.
+    /// fill(Batch&) reads the next block into a batch, false once there is
+    /// none; emit(Batch&) returns false once no later batch is wanted. Each
+    /// is called by one thread at a time.
+    using Fill = std::function<bool(Batch&)>;
     using Emit = std::function<bool(Batch&)>;
 
-    Pipeline(const Worker& worker, unsigned threads, Emit emit)
-        : m_worker(worker), m_emit(std::move(emit)) {
+    Pipeline(const Worker& worker, unsigned threads, Fill fill, Emit emit)
+        : m_worker(worker), m_fill(std::move(fill)), m_emit(std::move(emit)),
+          m_maxInFlight(2 * threads + 1) {
         if (threads > 1)
             for (unsigned i = 0; i < threads; ++i)
                 m_threads.emplace_back([this, i] { loop(i); });
-        m_maxInFlight = threads <= 1 ? 1 : 2 * threads + 1;
     }
     ~Pipeline() {
         {
@@ -127,10 +193,38 @@ public:
             t.join();
     }
 
+    /// Runs until the input ends or emit wants no more; rethrows an error of
+    /// a worker, a read or an emit.
+    void run() {
+        if (m_threads.empty()) {
+            Batch batch;
+            while (m_fill(batch)) {
+                m_worker.process(batch, 0);
+                const bool more = m_emit(batch);
+                batch.out.clear();
+                batch.textEnded = false;
+                if (!more)
+                    break;
+            }
+            return;
+        }
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [&] {
+            return m_error || (m_queue.empty() && !m_filling && (m_fillEnded || m_ended));
+        });
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    // Called with the mutex held.
+    bool mayFill() const {
+        return !m_filling && !m_fillEnded && !m_ended && !m_error && m_queue.size() < m_maxInFlight;
+    }
+
     // An empty batch, reused when one is free: fresh buffers of a megabyte
-    // each would cost page faults for every block.
-    std::unique_ptr<Batch> take() {
-        std::lock_guard lock(m_mutex);
+    // each would cost page faults for every block. Called with the mutex held.
+    std::unique_ptr<Batch> takeFree() {
         if (m_free.empty())
             return std::make_unique<Batch>();
         std::unique_ptr<Batch> batch = std::move(m_free.back());
@@ -138,37 +232,6 @@ public:
         return batch;
     }
 
-    /// Queues a batch, waiting while too many are in flight. Returns false
-    /// once emit has asked for no more batches; rethrows a worker's error.
-    bool submit(std::unique_ptr<Batch> batch) {
-        if (m_threads.empty()) {
-            m_worker.process(*batch, 0);
-            const bool more = m_emit(*batch);
-            recycle(std::move(batch));
-            return more;
-        }
-        {
-            std::unique_lock lock(m_mutex);
-            m_room.wait(lock, [&] { return m_queue.size() < m_maxInFlight || m_ended || m_error; });
-            if (m_error)
-                std::rethrow_exception(m_error);
-            if (m_ended)
-                return false;
-            m_queue.push_back(std::move(batch));
-        }
-        m_wake.notify_one();
-        return true;
-    }
-
-    /// Waits until every queued batch has been emitted or passed over.
-    void finish() {
-        std::unique_lock lock(m_mutex);
-        m_room.wait(lock, [&] { return m_queue.empty() || m_error; });
-        if (m_error)
-            std::rethrow_exception(m_error);
-    }
-
-private:
     void recycle(std::unique_ptr<Batch> batch) {
         batch->block.clear();
         batch->text = {};
@@ -212,9 +275,10 @@ private:
                 m_error = failure;
             if (!more)
                 m_ended = true;
-            m_room.notify_one();
         }
         m_emitting = false;
+        // Room for another block, or the end.
+        m_wake.notify_one();
         m_room.notify_one();
     }
 
@@ -222,13 +286,49 @@ private:
         for (;;) {
             Batch* batch = nullptr;
             bool wanted = true;
+            std::unique_ptr<Batch> fresh;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_stop || m_taken < m_queue.size(); });
+                m_wake.wait(lock, [&] { return m_stop || m_taken < m_queue.size() || mayFill(); });
                 if (m_stop)
                     return;
-                batch = m_queue[m_taken++].get();
-                wanted = !m_ended && !m_error;
+                if (m_taken < m_queue.size()) {
+                    batch = m_queue[m_taken++].get();
+                    wanted = !m_ended && !m_error;
+                } else {
+                    m_filling = true;
+                    fresh = takeFree();
+                }
+            }
+            if (fresh) {
+                bool filled = false;
+                std::exception_ptr failure;
+                try {
+                    filled = m_fill(*fresh);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_filling = false;
+                    if (failure && !m_error)
+                        m_error = failure;
+                    if (filled && !failure) {
+                        // Every batch before it was taken: this one is next.
+                        m_queue.push_back(std::move(fresh));
+                        batch = m_queue.back().get();
+                        ++m_taken;
+                        wanted = !m_ended && !m_error;
+                    } else {
+                        m_fillEnded = true;
+                        m_free.push_back(std::move(fresh));
+                    }
+                }
+                // Another worker may read the next block, or the run be over.
+                m_wake.notify_one();
+                m_room.notify_one();
+                if (!batch)
+                    continue;
             }
             if (wanted) {
                 try {
@@ -246,17 +346,20 @@ private:
     }
 
     const Worker& m_worker;
+    const Fill m_fill;
     const Emit m_emit;
+    const std::size_t m_maxInFlight;
     std::vector<std::thread> m_threads;
     std::deque<std::unique_ptr<Batch>> m_queue;
     std::vector<std::unique_ptr<Batch>> m_free;
     std::size_t m_taken = 0; // batches at the front already given to a thread
-    std::size_t m_maxInFlight = 1;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_room;
     bool m_stop = false;
-    bool m_emitting = false; // a worker is emitting the front batches
-    bool m_ended = false;    // emit wants no more batches
+    bool m_filling = false;   // a worker is reading the next block
+    bool m_fillEnded = false; // no block is left to read
+    bool m_emitting = false;  // a worker is emitting the front batches
+    bool m_ended = false;     // emit wants no more batches
     std::exception_ptr m_error;
 };
 
@@ -300,7 +403,8 @@ bool sameFile(const std::string& a, const std::string& b, bool* regular) {
     *regular = false;
     if (a == "-" || b == "-")
         return a == b;
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) {
         *regular = true; // a file still to be created
         return a == b;
@@ -464,51 +568,15 @@ int runCommand(const Options& o, std::ostream& out, std::ostream& err) {
     };
     // Every input, a file or not, is read into reused block buffers: where
     // a hypervisor keeps the page tables, first touches of a mapped file's
-    // pages cost more than the copy. Blocks are cut after their last complete
-    // line, so that each splits on its own into exactly the lines of the
-    // whole input. The input is read straight into the block; only the
-    // unfinished line after the cut is copied, into the next block.
-    Pipeline pipeline(worker, threads, emit);
-    auto batch = pipeline.take();
-    std::size_t lastCut = 0; // end of the last complete line in the block
-    bool ended = false;
-    // Once no more is wanted (a failed write, the text's end), stop reading.
-    for (bool more = true; more && !ended;) {
-        ByteBuffer& block = batch->block;
-        const std::size_t before = block.size();
-        // A line longer than a block makes the block grow until it ends.
-        const std::size_t room = before < kBatchBytes ? kBatchBytes - before : before;
-        char* to = block.tail(room);
-        const std::int64_t n = input.read(to, room, &error);
-        if (n < 0)
-            return fileError(err, error);
-        std::size_t got = static_cast<std::size_t>(n);
-        if (got == 0) {
-            ended = true;
-        } else if (const void* zero = std::memchr(to, '\0', got)) {
-            // The first zero byte ends the text.
-            got = static_cast<std::size_t>(static_cast<const char*>(zero) - to);
-            ended = true;
-        }
-        block.commit(got);
-        // Only the new bytes, and the one before them (a CR that may now
-        // be followed), can hold a later cut: scanning them alone keeps a
-        // line of any length linear.
-        const std::size_t scanFrom = before == 0 ? 0 : before - 1;
-        if (std::size_t c = CompleteLinesEnd(block.view().substr(scanFrom)))
-            lastCut = scanFrom + c;
-        const std::size_t cut = ended ? block.size() : lastCut;
-        if (cut == 0 || (!ended && block.size() < kBatchBytes))
-            continue;
-        auto next = pipeline.take();
-        next->block.append(block.view().substr(cut));
-        block.truncate(cut);
-        batch->text = block.view();
-        lastCut = 0;
-        more = pipeline.submit(std::move(batch));
-        batch = std::move(next);
+    // pages cost more than the copy.
+    BlockReader reader(input);
+    {
+        Pipeline pipeline(
+            worker, threads, [&](Batch& b) { return reader.fill(b); }, emit);
+        pipeline.run();
     }
-    pipeline.finish();
+    if (!reader.error().empty())
+        return fileError(err, reader.error());
     if (writeFailed)
         return fileError(err, writeError);
     // Both outputs' last bytes go to the disk together, then each is waited for.

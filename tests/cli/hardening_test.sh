@@ -173,19 +173,23 @@ check "interrupted: stopped by the signal ($rc)" equals "$rc" 143
 check "interrupted: file kept, nothing left" equals "$(ls -A "$WORK/stop"):$(cat "$WORK/stop/f")" "f:precious"
 
 # An input cut short by another program while it is read: a read error,
-# reported, with nothing left behind, not a crash.
-rm -f "$WORK/stop/m"
-yes 'Zhang.Wei@Example.COM' | head -c 256M >"$WORK/shrinks"
-"$CLI" correct --threads 1 "$WORK/shrinks" "$WORK/stop/m" "$WORK/stop/f" 2>"$WORK/err" &
-pid=$!
-for _ in $(seq 500); do [ "$(ls -A "$WORK/stop" | wc -l)" -ge 3 ] && break; sleep 0.01; done
-truncate -s 0 "$WORK/shrinks"
-wait "$pid"; rc=$?
-check "input cut short: exit 1 ($rc)" equals "$rc" 1
-check "input cut short: message" equals "$(cat "$WORK/err")" \
-    "Cannot read file $WORK/shrinks: it was cut short while being read."
-check "input cut short: file kept, nothing left" equals "$(ls -A "$WORK/stop"):$(cat "$WORK/stop/f")" "f:precious"
-rm -f "$WORK/shrinks"
+# reported, with nothing left behind, not a crash; with one thread and with
+# the workers reading.
+for threads in 1 2; do
+    rm -f "$WORK/stop/m"
+    yes 'Zhang.Wei@Example.COM' | head -c 256M >"$WORK/shrinks"
+    "$CLI" correct --threads "$threads" "$WORK/shrinks" "$WORK/stop/m" "$WORK/stop/f" 2>"$WORK/err" &
+    pid=$!
+    for _ in $(seq 500); do [ "$(ls -A "$WORK/stop" | wc -l)" -ge 3 ] && break; sleep 0.01; done
+    truncate -s 0 "$WORK/shrinks"
+    wait "$pid"; rc=$?
+    check "input cut short, $threads threads: exit 1 ($rc)" equals "$rc" 1
+    check "input cut short, $threads threads: message" equals "$(cat "$WORK/err")" \
+        "Cannot read file $WORK/shrinks: it was cut short while being read."
+    check "input cut short, $threads threads: file kept, nothing left" \
+        equals "$(ls -A "$WORK/stop"):$(cat "$WORK/stop/f")" "f:precious"
+    rm -f "$WORK/shrinks"
+done
 
 echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
