@@ -94,6 +94,10 @@ private:
     std::size_t m_capacity = 0;
 };
 
+/// Asks the system to back [data, data + bytes) with large pages where it
+/// can. Only a hint.
+void PreferLargePages(const void* data, std::size_t bytes);
+
 /// Asks the system to map the whole pages within [data, data + bytes) for
 /// writing now, in one call. Only a hint: nothing else changes.
 void MapForWriting(const void* data, std::size_t bytes);

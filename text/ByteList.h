@@ -64,6 +64,7 @@ private:
             if (data != base) { // a new buffer: what is used so far is mapped
                 base = data;
                 end = size;
+                PreferLargePages(data, capacity * sizeof(T));
             }
             const std::size_t next = std::min(capacity, end + (std::size_t{4} << 20) / sizeof(T));
             if (next > end)
