@@ -64,6 +64,16 @@ struct Batch {
     bool textEnded = false; // a zero byte ended the text in this batch
     bool done = false;
     std::exception_ptr error;
+
+    // Empty again, keeping the buffers' room for the next block.
+    void reset() {
+        block.clear();
+        text = {};
+        out.clear();
+        textEnded = false;
+        done = false;
+        error = nullptr;
+    }
 };
 
 // The per-line work of either command, shared by all threads.
@@ -201,8 +211,7 @@ public:
             while (m_fill(batch)) {
                 m_worker.process(batch, 0);
                 const bool more = m_emit(batch);
-                batch.out.clear();
-                batch.textEnded = false;
+                batch.reset();
                 if (!more)
                     break;
             }
@@ -233,12 +242,7 @@ private:
     }
 
     void recycle(std::unique_ptr<Batch> batch) {
-        batch->block.clear();
-        batch->text = {};
-        batch->out.clear();
-        batch->textEnded = false;
-        batch->done = false;
-        batch->error = nullptr;
+        batch->reset();
         std::lock_guard lock(m_mutex);
         m_free.push_back(std::move(batch));
     }
@@ -403,8 +407,8 @@ bool sameFile(const std::string& a, const std::string& b, bool* regular) {
     *regular = false;
     if (a == "-" || b == "-")
         return a == b;
-    struct stat sa {
-    }, sb{};
+    struct stat sa {};
+    struct stat sb {};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) {
         *regular = true; // a file still to be created
         return a == b;
