@@ -99,7 +99,6 @@ public:
             batch.textEnded = !FilterText(batch.text, *m_domains, batch.out);
         else // one corrector a thread, kept with its remembered answers
             batch.textEnded = !CorrectText(batch.text, *m_correctors[thread], batch.out);
-        batch.block.clear(); // keeps its room for the batch's next use
     }
 
 private:
