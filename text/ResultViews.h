@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-
 namespace quorvel {
 
 enum class ResultView { Meets = 1, Fails = 2 };
