@@ -7,6 +7,7 @@
 #include "Csv.h"
 #include "DefaultDomains.h"
 #include "DomainSuggestion.h"
+#include "Report.h"
 
 using namespace quorvel;
 
@@ -92,4 +93,29 @@ TEST(Csv, fieldsAreQuotedOnlyWhenTheyMustBe) {
         AppendCsvField(out, c.field);
         EXPECT_EQ(out, c.written);
     }
+}
+
+TEST(ReportRow, fieldsInOrderCodesByKind) {
+    Changes several;
+    several.add(Change::DomainNotCommon);
+    several.add(Change::Trim);
+    several.add(Change::LocalTooLong);
+    several.add(Change::At);
+    struct Case {
+        ReportRow row;
+        std::string written;
+    };
+    const Case cases[] = {
+        {{1, "a@qq.com", "a@qq.com", true, {}, ""}, "1,a@qq.com,a@qq.com,meets,,,\r\n"},
+        {{12, " A@@QQ.con", "a@qq.con", false, several, "a@qq.com"},
+         "12, A@@QQ.con,a@qq.con,fails,trim at,local-too-long domain-not-common,a@qq.com\r\n"},
+        {{3, "\"x\",y", "@\"x\",y", false, {}, ""},
+         "3,\"\"\"x\"\",y\",\"@\"\"x\"\",y\",fails,,,\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        AppendReportRow(out, c.row);
+        EXPECT_EQ(out, c.written);
+    }
+    EXPECT_EQ(SuggestedAddress("bob", "qq.com"), "bob@qq.com");
 }
