@@ -363,7 +363,7 @@ void TForm1::importFile(const QString& path) {
     if (!LoadLines(fileName(path), AddressList, &error))
         throw CommandError(error);
     const std::uint64_t count = AddressList.size();
-    ShowCount(*m_views, panel::LineCount, count);
+    m_views->showCount(panel::LineCount, count);
     m_views->clearBoth();
     StatusBar1->setPanelText(panel::Summary,
                              QStringLiteral("共导入电邮：") +
@@ -372,19 +372,31 @@ void TForm1::importFile(const QString& path) {
     m_views->setPanelText(panel::FailsCount, {});
 }
 
+// The count panels are emptied as the command starts and show its counts
+// only when it has run to the end.
+template <class Command> void TForm1::runViewCommand(Command&& command) {
+    runCommand([&] {
+        m_views->setPanelText(panel::MeetsCount, {});
+        m_views->setPanelText(panel::FailsCount, {});
+        const ViewCounts counts = command();
+        m_views->showCount(panel::MeetsCount, counts.meets);
+        m_views->showCount(panel::FailsCount, counts.fails);
+    });
+}
+
 void TForm1::SpeedButton2Click() {
-    runCommand([this] {
+    runViewCommand([this] {
         const std::string two = toCp936(Edit1->text());
         const std::string three = toCp936(Edit2->text());
         const std::string four = toCp936(Edit3->text());
-        CorrectAndSeparate(AddressList, SuffixLists{two, three, four}, *m_views);
+        return CorrectAndSeparate(AddressList, SuffixLists{two, three, four}, *m_views);
     });
 }
 
 void TForm1::SpeedButton5Click() {
-    runCommand([this] {
+    runViewCommand([this] {
         const DomainList domains(DomainListLines(toCp936(memoText())));
-        FilterMainstream(AddressList, domains, *m_views);
+        return FilterMainstream(AddressList, domains, *m_views);
     });
 }
 

@@ -54,6 +54,7 @@ private:
     void buildDialogs();
     void setUpResultView(QTableView* view, ResultModel* model);
     template <class Command> void runCommand(Command&& command);
+    template <class Command> void runViewCommand(Command&& command);
     void showError(const std::string& message);
     void importFile(const QString& path);
     void exportView(const ResultModel& model);

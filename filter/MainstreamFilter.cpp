@@ -332,15 +332,12 @@ void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultView
     }
 }
 
-void FilterMainstream(const ByteList& lines, const DomainList& domains, ResultViews& views) {
+ViewCounts FilterMainstream(const ByteList& lines, const DomainList& domains, ResultViews& views) {
     views.clearBoth();
-    views.setPanelText(panel::MeetsCount, {});
-    views.setPanelText(panel::FailsCount, {});
     // An entry is at most a byte longer than its line.
     views.reserve(lines.size(), lines.byteSize() + lines.size());
     AppendFiltered(lines, domains, views);
-    ShowCount(views, panel::MeetsCount, views.itemCount(ResultView::Meets));
-    ShowCount(views, panel::FailsCount, views.itemCount(ResultView::Fails));
+    return views.counts();
 }
 
 } // namespace quorvel

@@ -85,9 +85,9 @@ private:
     std::size_t m_count = 0;
 };
 
-/// Runs the whole command: clears both views and the two count panels,
-/// appends each line's entry in order, then shows the two counts.
-void FilterMainstream(const ByteList& lines, const DomainList& domains, ResultViews& views);
+/// Runs the whole command: clears both views, appends each line's entry in
+/// order, and returns the views' counts.
+ViewCounts FilterMainstream(const ByteList& lines, const DomainList& domains, ResultViews& views);
 
 /// The command's loop alone: appends the entry of every line, in order.
 void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views);

@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The command: one entry per line, in order, in the view that the
     // lookup names.
     fuzz::RecordingViews views;
-    FilterMainstream(lines, list, views);
+    const ViewCounts counts = FilterMainstream(lines, list, views);
     FUZZ_CHECK(views.entries.size() == lines.size(), fuzz::Escaped(input));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const FilterEntry e = FormFilterEntry(lines[i]);
@@ -164,8 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(views.entries[i].view == (found ? ResultView::Meets : ResultView::Fails),
                    fuzz::Escaped(lines[i]));
     }
-    FUZZ_CHECK(views.panels[3] == std::to_string(views.counts[1]) &&
-                   views.panels[5] == std::to_string(views.counts[2]),
+    FUZZ_CHECK(counts.meets == views.counts[1] && counts.fails == views.counts[2],
                fuzz::Escaped(input));
 
     // The batch tool's path over the whole text, line ends of every kind
