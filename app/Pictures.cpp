@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 #include <initializer_list>
 #include <utility>
@@ -12,30 +11,21 @@ namespace quorvel {
 
 namespace {
 
-// The pictures are designed on a grid of 16 units. The 16-pixel toolbar
-// pictures and the 16- and 32-pixel window icons are drawn pixel by pixel and
-// stay exactly as designed; their SVG twins supply the larger sizes that
-// scaled screens ask for.
+// The pictures are designed on a grid of 16 units. The pixel-drawn ones stay
+// exactly as designed; the larger sizes are their SVG twins, rendered at build
+// time to NAME-SIDE.png (app/CMakeLists.txt makes the same sizes).
 constexpr int kDesignGrid = 16;
-
-[[nodiscard]] QImage render(QSvgRenderer& renderer, int side) {
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter);
-    return image;
-}
 
 // A disabled picture stands on its own white silhouette, moved one unit of the
 // grid to the lower right, as the pixel-drawn ones do.
 [[nodiscard]] QImage embossed(const QImage& face) {
-    QImage silhouette = face;
+    QImage silhouette = face.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     {
         QPainter painter(&silhouette);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(silhouette.rect(), Qt::white);
     }
-    QImage result(face.size(), face.format());
+    QImage result(face.size(), QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
     QPainter painter(&result);
     const int offset = face.width() / kDesignGrid;
@@ -44,11 +34,10 @@ constexpr int kDesignGrid = 16;
     return result;
 }
 
-void addRenderings(QIcon& icon, const QString& svgPath, QIcon::Mode mode,
+void addRenderings(QIcon& icon, const QString& base, QIcon::Mode mode,
                    std::initializer_list<int> sides) {
-    QSvgRenderer renderer(svgPath);
     for (const int side : sides) {
-        const QImage face = render(renderer, side);
+        const QImage face(base + QStringLiteral("-%1.png").arg(side));
         icon.addPixmap(QPixmap::fromImage(mode == QIcon::Disabled ? embossed(face) : face), mode);
     }
 }
@@ -62,7 +51,7 @@ QIcon toolbarIcon(const QString& name) {
                                        std::pair{QIcon::Disabled, QStringLiteral("-disabled")}}) {
         icon.addPixmap(QPixmap(base + suffix + QStringLiteral(".xpm")), mode);
         // 150 %, 200 %, 300 % and 400 %
-        addRenderings(icon, base + suffix + QStringLiteral(".svg"), mode, {24, 32, 48, 64});
+        addRenderings(icon, base + suffix, mode, {24, 32, 48, 64});
     }
     return icon;
 }
@@ -71,8 +60,7 @@ QIcon applicationIcon() {
     QIcon icon;
     icon.addPixmap(QPixmap(QStringLiteral(":/pictures/quorvel-16.xpm")));
     icon.addPixmap(QPixmap(QStringLiteral(":/pictures/quorvel-32.xpm")));
-    addRenderings(icon, QStringLiteral(":/pictures/quorvel.svg"), QIcon::Normal,
-                  {48, 64, 128, 256});
+    addRenderings(icon, QStringLiteral(":/pictures/quorvel"), QIcon::Normal, {48, 64, 128, 256});
     return icon;
 }
 

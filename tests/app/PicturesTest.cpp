@@ -83,10 +83,12 @@ void TestPictures::toolbarPictures() {
                             .arg(name, mode == QIcon::Disabled ? "-disabled" : ""));
     QVERIFY(!design.isNull());
     QCOMPARE(argb(icon.pixmap(QSize(16, 16), 1.0, mode).toImage()), argb(design));
+    const QList<QSize> sizes = icon.availableSizes(mode);
 
     for (const double scale : {1.5, 2.0, 3.0, 4.0}) {
         const QImage picture = icon.pixmap(QSize(16, 16), scale, mode).toImage();
         const int side = static_cast<int>(16 * scale);
+        QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
         QCOMPARE(picture.size(), QSize(side, side));
         const QImage blocky = design.scaled(side, side);
         QVERIFY2(argb(picture) != argb(blocky), qPrintable(QString::number(scale)));
