@@ -59,7 +59,9 @@ synced_before_rename() {
 
 trace() { # LOG ARGS...: runs the batch tool under strace
     local log=$1; shift
-    strace -f -qq -o "$log" -e trace=openat,write,pwrite64,writev,fsync,fdatasync,close,rename,renameat,renameat2 \
+    # LeakSanitizer cannot work under ptrace; the sanitized build's leak
+    # check runs in the other tests.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o "$log" -e trace=openat,write,pwrite64,writev,fsync,fdatasync,close,rename,renameat,renameat2 \
         "$CLI" "$@" >/dev/null 2>"$WORK/err"
 }
 
