@@ -160,17 +160,36 @@ check "reader goes away: exit 1 ($rc)" equals "$rc" 1
 check "reader goes away: message" equals "$(cat "$WORK/err")" "Cannot write file -: Broken pipe."
 check "reader goes away: file kept, nothing left" equals "$(ls -A "$WORK/stop"):$(cat "$WORK/stop/f")" "f:precious"
 
-# Interrupted while waiting for input: the temporary files go with it.
+# Interrupted while waiting for input: the temporary files go with it, for
+# each signal that stops a run. A signal ignored at the start (nohup, a
+# background job) stays ignored, and the run ends as it would have.
 mkfifo "$WORK/slow"
-"$CLI" correct "$WORK/slow" "$WORK/stop/m" "$WORK/stop/f" 2>/dev/null &
-pid=$!
-exec 3>"$WORK/slow"
-printf 'a@b.com\n' >&3
-for _ in $(seq 50); do [ "$(ls -A "$WORK/stop" | wc -l)" -ge 3 ] && break; sleep 0.1; done
-check "interrupted: temporary files while running" test "$(ls -A "$WORK/stop" | wc -l)" -ge 3
-kill -TERM "$pid"; exec 3>&-; wait "$pid"; rc=$?
-check "interrupted: stopped by the signal ($rc)" equals "$rc" 143
-check "interrupted: file kept, nothing left" equals "$(ls -A "$WORK/stop"):$(cat "$WORK/stop/f")" "f:precious"
+mkdir "$WORK/ignored"
+temps_in() { # FOLDER COUNT: waits until the folder holds COUNT names
+    for _ in $(seq 50); do [ "$(ls -A "$1" | wc -l)" -ge "$2" ] && return 0; sleep 0.1; done
+    return 1
+}
+for sig in TERM INT HUP ignored-INT; do
+    if [ "$sig" = ignored-INT ]; then
+        env --ignore-signal=INT "$CLI" correct "$WORK/slow" "$WORK/ignored/m" "$WORK/ignored/f" >/dev/null 2>&1 &
+        folder=$WORK/ignored count=2
+    else
+        env --default-signal="$sig" "$CLI" correct "$WORK/slow" "$WORK/stop/m" "$WORK/stop/f" 2>/dev/null &
+        folder=$WORK/stop count=3
+    fi
+    pid=$!
+    exec 3>"$WORK/slow"
+    printf 'a@b.com\n' >&3
+    check "$sig: temporary files while running" temps_in "$folder" "$count"
+    # Without the shell's note of the signal that stopped its job.
+    { kill -"${sig#ignored-}" "$pid"; sleep 0.1; exec 3>&-; wait "$pid"; } 2>/dev/null; rc=$?
+    if [ "$sig" = ignored-INT ]; then
+        check "$sig: run completed ($rc)" equals "$rc:$(cat "$folder/m"):$(ls -A "$folder" | tr '\n' ' ')" "0:a@b.com:f m "
+    else
+        check "$sig: stopped by the signal ($rc)" equals "$rc" "$((128 + $(kill -l "$sig")))"
+        check "$sig: file kept, nothing left" equals "$(ls -A "$folder"):$(cat "$folder/f")" "f:precious"
+    fi
+done
 
 # An input cut short by another program while it is read: a read error,
 # reported, with nothing left behind, not a crash; with one thread and with
