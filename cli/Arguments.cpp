@@ -9,8 +9,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quorvel-cli correct [--two TEXT] [--three TEXT] [--four TEXT] [--threads N]\n"
-    "                           INPUT MEETS FAILS\n"
-    "       quorvel-cli filter [--domains FILE] [--threads N] INPUT MEETS FAILS\n"
+    "                           [--encoding NAME] INPUT MEETS FAILS\n"
+    "       quorvel-cli filter [--domains FILE] [--threads N] [--encoding NAME]\n"
+    "                          INPUT MEETS FAILS\n"
     "\n"
     "  correct   repair every line and separate the addresses that meet the\n"
     "            conditions (MEETS) from those that do not (FAILS)\n"
@@ -20,6 +21,12 @@ constexpr const char* kUsage =
     "  --two, --three, --four TEXT   suffix lists, endings joined by '#'\n"
     "  --domains FILE                one domain per line (default: built-in list)\n"
     "  --threads N                   worker threads (default: all cores)\n"
+    "  --encoding NAME               auto (default), gbk, utf-8, utf-16le or utf-16be;\n"
+    "                                auto: a byte-order mark decides, else valid UTF-8\n"
+    "                                with a byte of 0x80 or above is UTF-8, else GBK;\n"
+    "                                from standard input it decides on the first 4 MiB.\n"
+    "                                Outputs are written in the input's encoding, with a\n"
+    "                                UTF-8 byte-order mark when the input had a mark\n"
     "  INPUT, MEETS, FAILS           files; '-' is standard input or output\n";
 
 } // namespace
@@ -70,7 +77,7 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& o, std::ostr
         }
         const bool correctOption = name == "--two" || name == "--three" || name == "--four";
         const bool filterOption = name == "--domains";
-        if (!correctOption && !filterOption && name != "--threads")
+        if (!correctOption && !filterOption && name != "--threads" && name != "--encoding")
             return usageError(err, "unknown option '" + name + "'");
         if ((correctOption && o.command != Arguments::Command::Correct) ||
             (filterOption && o.command != Arguments::Command::Filter))
@@ -88,7 +95,10 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& o, std::ostr
             o.four = value;
         else if (name == "--domains")
             o.domainsFile = value;
-        else {
+        else if (name == "--encoding") {
+            if (!ParseEncodingName(value, &o.encoding))
+                return usageError(err, "--encoding takes auto, gbk, utf-8, utf-16le or utf-16be");
+        } else {
             char* end = nullptr;
             unsigned long n = std::strtoul(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || n < 1 || n > 256)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Defaults.h"
+#include "Encoding.h"
 
 namespace quorvel::cli {
 
@@ -17,6 +18,7 @@ struct Arguments {
     std::string four{defaults::FourLetterSuffixes};
     std::optional<std::string> domainsFile;
     unsigned threads = 0; // 0: all cores
+    std::optional<Encoding> encoding; // nullopt: found from the input
     std::string input, meets, fails;
 };
 

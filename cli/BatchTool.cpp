@@ -80,6 +80,19 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
     cleanup.add(failsFile);
     AtomicFileWriter* outputs[2] = {&meetsFile, &failsOut};
 
+    // From a pipe the encoding waits for the first bytes: the outputs are
+    // in place before.
+    DecodingReader decoded(input, o.encoding);
+    if (!decoded.start(&error))
+        return fileError(err, error);
+    const ListEncoding encoding = decoded.encoding();
+    // Outputs are in the list's encoding; a list that came with a mark gets
+    // one, so that spreadsheets read them right.
+    if (const std::string_view preamble = OutputPreamble(encoding); !preamble.empty())
+        for (AtomicFileWriter* output : {&meetsFile, &failsFile})
+            if ((output == &meetsFile || !shared) && !output->write(preamble, &error))
+                return fileError(err, error);
+
     unsigned threads = o.threads;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
@@ -108,7 +121,7 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
     // Every input, a file or not, is read into reused block buffers: where
     // a hypervisor keeps the page tables, first touches of a mapped file's
     // pages cost more than the copy.
-    BlockReader reader(input);
+    BlockReader reader(decoded);
     {
         BlockPipeline pipeline(
             threads, [&](Batch& b) { return reader.fill(b); },

@@ -6,7 +6,7 @@
 
 #include "Batch.h"
 #include "ByteBuffer.h"
-#include "FileIo.h"
+#include "DecodingReader.h"
 
 namespace quorvel::cli {
 
@@ -18,7 +18,7 @@ inline constexpr std::size_t kBatchBytes = 1 << 20;
 /// input; only the unfinished line after a cut is carried into the next block.
 class BlockReader {
 public:
-    explicit BlockReader(FileReader& input) : m_input(input) {}
+    explicit BlockReader(DecodingReader& input) : m_input(input) {}
 
     /// Fills batch with the next block; false once none is left, or the
     /// input could not be read (then error() says why).
@@ -27,7 +27,7 @@ public:
     [[nodiscard]] const std::string& error() const { return m_error; }
 
 private:
-    FileReader& m_input;
+    DecodingReader& m_input;
     ByteBuffer m_carry;
     bool m_ended = false;
     std::string m_error;

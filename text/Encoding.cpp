@@ -76,12 +76,14 @@ std::optional<ByteOrderMark> FindByteOrderMark(std::string_view bytes) {
     return std::nullopt;
 }
 
-ListEncoding DetectEncoding(std::string_view bytes, bool complete) {
-    if (const auto mark = FindByteOrderMark(bytes))
-        return {mark->encoding, true};
+namespace {
+
+// Scans bytes for UTF-8. Returns false at the first sequence that is not
+// UTF-8; otherwise sets *whole to the length of the bytes up to a sequence
+// that their end cuts short, and *high when a byte of 0x80 or above came.
+bool scanUtf8(std::string_view bytes, std::size_t* whole, bool* high) {
     const char* s = bytes.data();
     const std::size_t n = bytes.size();
-    bool high = false;
     std::size_t i = 0;
     while (i < n) {
         // Most lists are almost all ASCII: eight bytes at a time.
@@ -93,20 +95,94 @@ ListEncoding DetectEncoding(std::string_view bytes, bool complete) {
             ++i;
             continue;
         }
-        high = true;
+        *high = true;
         const std::size_t start = i;
         UChar32 c;
         U8_NEXT(s, i, n, c);
         if (c < 0) {
-            // A sequence cut short by the end of a first part may be whole in
-            // the file.
             const bool cutShort =
-                !complete && i == n &&
-                n - start < 1 + static_cast<std::size_t>(U8_COUNT_TRAIL_BYTES(s[start]));
+                i == n && n - start < 1 + static_cast<std::size_t>(U8_COUNT_TRAIL_BYTES(s[start]));
             if (!cutShort)
-                return {};
+                return false;
+            *whole = start;
+            return true;
         }
     }
+    *whole = n;
+    return true;
+}
+
+} // namespace
+
+bool EncodingDetector::feed(std::string_view bytes) {
+    if (m_marked || m_invalid)
+        return false;
+    if (!m_started) {
+        // A mark is three bytes at most: wait for them, unless the text is
+        // shorter.
+        if (m_carry.size() + bytes.size() < kUtf8ByteOrderMark.size()) {
+            m_carry.append(bytes);
+            return true;
+        }
+        m_started = true;
+        const std::string head = m_carry + std::string(bytes.substr(0, kUtf8ByteOrderMark.size()));
+        if (const auto mark = FindByteOrderMark(head)) {
+            m_marked = ListEncoding{mark->encoding, true};
+            return false;
+        }
+        if (!m_carry.empty()) { // the first few bytes, held back for the mark
+            const std::string joined = m_carry + std::string(bytes);
+            m_carry.clear();
+            return scanPiece(joined);
+        }
+    }
+    if (!m_carry.empty()) {
+        // Finish the sequence that the last piece cut, from a copy of its
+        // bytes alone.
+        const std::size_t need =
+            1 + static_cast<std::size_t>(U8_COUNT_TRAIL_BYTES(m_carry[0])) - m_carry.size();
+        const std::size_t take = std::min(need, bytes.size());
+        const std::string sequence = m_carry + std::string(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        std::size_t whole = 0;
+        if (!scanUtf8(sequence, &whole, &m_high)) {
+            m_invalid = true;
+            return false;
+        }
+        m_carry.assign(sequence, whole);
+        if (!m_carry.empty())
+            return true;
+    }
+    return scanPiece(bytes);
+}
+
+bool EncodingDetector::scanPiece(std::string_view bytes) {
+    std::size_t whole = 0;
+    if (!scanUtf8(bytes, &whole, &m_high)) {
+        m_invalid = true;
+        return false;
+    }
+    m_carry.assign(bytes.substr(whole));
+    return true;
+}
+
+ListEncoding EncodingDetector::result(bool complete) const {
+    if (m_marked)
+        return *m_marked;
+    if (!m_started) // shorter than a mark
+        return DetectEncoding(m_carry, complete);
+    if (m_invalid || (complete && !m_carry.empty()))
+        return {};
+    return m_high ? ListEncoding{Encoding::Utf8, false} : ListEncoding{};
+}
+
+ListEncoding DetectEncoding(std::string_view bytes, bool complete) {
+    if (const auto mark = FindByteOrderMark(bytes))
+        return {mark->encoding, true};
+    std::size_t whole = 0;
+    bool high = false;
+    if (!scanUtf8(bytes, &whole, &high) || (complete && whole != bytes.size()))
+        return {};
     return high ? ListEncoding{Encoding::Utf8, false} : ListEncoding{};
 }
 

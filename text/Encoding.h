@@ -37,6 +37,26 @@ struct ByteOrderMark {
 };
 [[nodiscard]] std::optional<ByteOrderMark> FindByteOrderMark(std::string_view bytes);
 
+/// Finds a list's encoding piece by piece, as a file is read, and tells when
+/// it has seen enough: at the first sequence that is not UTF-8.
+class EncodingDetector {
+public:
+    /// Takes the next bytes; false once the answer can no longer change.
+    bool feed(std::string_view bytes);
+    /// The answer for what was fed; complete false when more bytes follow
+    /// that were not fed.
+    [[nodiscard]] ListEncoding result(bool complete) const;
+
+private:
+    bool scanPiece(std::string_view bytes);
+
+    std::string m_carry; ///< a sequence cut at the end of the last piece
+    bool m_started = false;
+    bool m_high = false;
+    bool m_invalid = false;
+    std::optional<ListEncoding> m_marked;
+};
+
 /// Finds a list's encoding: a byte-order mark decides; otherwise text that
 /// is valid UTF-8 and holds a byte of 0x80 or above is UTF-8; otherwise it is
 /// CP936. With complete false, bytes are the first part of a longer text,

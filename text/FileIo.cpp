@@ -114,6 +114,17 @@ std::int64_t FileReader::read(char* buffer, std::size_t size, std::string* error
     return -1;
 }
 
+std::int64_t FileReader::readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                               std::string* error) {
+    const ssize_t n = retryOnInterrupt(
+        [&] { return ::pread(m_fd, buffer, size, static_cast<off_t>(offset)); });
+    if (n < 0) {
+        *error = withReason("Cannot read file " + m_path, errno);
+        return -1;
+    }
+    return n;
+}
+
 bool LoadLines(const std::string& path, ByteList& list, std::string* error) {
     FileReader file;
     if (!file.open(path, error))

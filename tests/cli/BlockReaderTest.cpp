@@ -49,7 +49,9 @@ TEST(BlockReader, BlocksSplitIntoTheLinesOfTheWhole) {
         FileReader input;
         std::string error;
         ASSERT_TRUE(input.open(path, &error)) << error;
-        BlockReader reader(input);
+        DecodingReader bytes(input, Encoding::Gbk); // the bytes as they are
+        ASSERT_TRUE(bytes.start(&error)) << error;
+        BlockReader reader(bytes);
         Batch batch;
         std::vector<std::string> lines;
         while (reader.fill(batch)) {

@@ -56,16 +56,23 @@ check "empty file: empty outputs" equals "$(stat -c %s "$WORK/m" "$WORK/f" | tr 
 head -c 5000 /dev/zero >"$WORK/zeros"
 run "only zero bytes" 0 "" filter "$WORK/zeros" "$WORK/m" "$WORK/f"
 check "only zero bytes: no lines" equals "$(cat "$WORK/out")" "总数：0 符合：0 不符：0"
-# UTF-16: read up to the first zero byte, as bytes.
+# UTF-16 read as GBK: up to the first zero byte, as bytes.
 printf '\xff\xfea\x00@\x00b\x00\n\x00' >"$WORK/utf16le-bom"
-run "UTF-16 LE with mark" 0 "" filter "$WORK/utf16le-bom" /dev/null -
-check "UTF-16 LE with mark: one line of three bytes" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "40fffe610a"
+run "UTF-16 LE with mark as GBK" 0 "" filter --encoding gbk "$WORK/utf16le-bom" /dev/null -
+check "UTF-16 LE with mark as GBK: one line of three bytes" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "40fffe610a"
 printf 'a\x00@\x00b\x00' >"$WORK/utf16le"
 run "UTF-16 LE without mark" 0 "" correct "$WORK/utf16le" - /dev/null
 check "UTF-16 LE without mark: line a" equals "$(cat "$WORK/out")" "@a"
 printf '\xfe\xff\x00a\x00@' >"$WORK/utf16be-bom"
-run "UTF-16 BE with mark" 0 "" filter "$WORK/utf16be-bom" /dev/null -
-check "UTF-16 BE with mark: the mark alone" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "40feff0a"
+run "UTF-16 BE with mark as GBK" 0 "" filter --encoding gbk "$WORK/utf16be-bom" /dev/null -
+check "UTF-16 BE with mark as GBK: the mark alone" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "40feff0a"
+# Found from the mark: decoded, and written as UTF-8 with a mark.
+run "UTF-16 LE with mark" 0 "" filter "$WORK/utf16le-bom" /dev/null -
+check "UTF-16 LE with mark: decoded" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "efbbbf6140620a"
+printf '\xfe\xff\x00a\x00@\xd8\x00' >"$WORK/utf16be-lone"
+run "UTF-16 BE, unpaired surrogate" 1 "Cannot read file $WORK/utf16be-lone: it is not valid UTF-16 at byte 6." filter "$WORK/utf16be-lone" "$WORK/m" "$WORK/f"
+printf '\xff\xfea\x00@' >"$WORK/utf16le-odd"
+run "UTF-16 LE, odd byte count" 1 "Cannot read file $WORK/utf16le-odd: it is not valid UTF-16 at byte 4." correct "$WORK/utf16le-odd" "$WORK/m" "$WORK/f"
 
 # Every byte value, and random binary data: one entry per line, no crash.
 for i in $(seq 0 255); do printf "\\x$(printf %02x "$i")"; done >"$WORK/all-bytes"

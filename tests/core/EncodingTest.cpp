@@ -127,3 +127,31 @@ TEST(Utf16Decoder, namesTheOffsetOfWhatIsNotUtf16) {
             EXPECT_EQ(decoder.errorOffset(), c.offset) << c.name << " split " << split;
         }
 }
+
+TEST(EncodingDetector, answersAsDetectEncodingHoweverTheBytesArePieced) {
+    const std::string texts[] = {
+        "",
+        "ab",
+        "a@qq.com\n\xE5\xBC\xA0@qq.com\n\xF0\x9F\x98\x80",
+        "a@qq.com\n\xD5\xC5@qq.com\n",
+        "\xEF\xBB\xBF\xD5\xC5",
+        "\xFF\xFE"
+        "a",
+        "x\xE5\xBC",
+        "abcdefghij\xE5\xBC\xA0\xE5\xBC",
+    };
+    for (const std::string& text : texts)
+        for (std::size_t a = 0; a <= text.size(); ++a)
+            for (std::size_t b = a; b <= text.size(); ++b) {
+                EncodingDetector detector;
+                const std::string_view t(text);
+                if (detector.feed(t.substr(0, a)) && detector.feed(t.substr(a, b - a)))
+                    (void)detector.feed(t.substr(b));
+                EXPECT_EQ(detector.result(true), DetectEncoding(text))
+                    << text << " " << a << " " << b;
+                EncodingDetector head;
+                (void)head.feed(t.substr(0, b));
+                EXPECT_EQ(head.result(false), DetectEncoding(t.substr(0, b), false))
+                    << text << " " << b;
+            }
+}
