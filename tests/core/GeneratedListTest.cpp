@@ -194,7 +194,7 @@ TEST(GeneratedList, DomainIndexEqualsScanning) {
         bool scanned = false;
         for (std::string_view d : defaults::CommonDomains)
             scanned = scanned || EqualIgnoringCase(d, domain);
-        ASSERT_EQ(index.contains(domain), scanned) << line;
+        ASSERT_EQ(IsListed(index, domain), scanned) << line;
     });
 }
 
