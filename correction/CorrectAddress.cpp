@@ -26,7 +26,9 @@ using tables::IsEdgeCharacter;
 
 constexpr std::size_t kLongestEnding = tables::FourLetterEnding;
 
-std::string_view cap(std::string_view s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
+std::string_view cap(std::string_view s, std::size_t n) {
+    return s.substr(0, std::min(s.size(), n));
+}
 
 // Where two equal edge characters first stand side by side, or npos. Every
 // local run token and every domain run starts with such a pair.
@@ -65,9 +67,9 @@ Shape shapeOf(std::string_view s) {
     return shape;
 }
 
-// 7. Junk after a known ending goes (the reference's repairEnding, once the
-// ending is found unlisted): every dot's ending looked up in one scan.
-std::string_view repairEnding(std::string_view domain) {
+// Step 7's cuts: junk after a known ending goes, every dot's ending looked
+// up in one scan.
+std::string_view cutAfterEndings(std::string_view domain) {
     const char* d = domain.data();
     const std::size_t n = domain.size();
     EndingScan scan;
@@ -83,9 +85,9 @@ std::string_view repairEnding(std::string_view domain) {
     return domain.substr(0, scan.length(n));
 }
 
-/// repairEnding for a domain of up to 64 bytes whose dots are known (bit i:
-/// domain[i]) and which 8 readable bytes follow.
-std::string_view repairEnding(std::string_view domain, std::uint64_t dots) {
+// The same for a domain of up to 64 bytes whose dots are known (bit i:
+// domain[i]) and which 8 readable bytes follow.
+std::string_view cutAfterEndings(std::string_view domain, std::uint64_t dots) {
     const char* d = domain.data();
     const std::size_t n = domain.size();
     EndingScan scan;
@@ -100,10 +102,11 @@ std::string_view repairEnding(std::string_view domain, std::uint64_t dots) {
     return domain.substr(0, scan.length(n));
 }
 
-
 // 9., shared by both forms.
-[[gnu::always_inline]] inline bool verdict(bool listed, std::size_t localSize, std::size_t domainSize) {
-    return listed && localSize <= tables::MaxMeetingLocalPart && domainSize <= tables::MaxMeetingDomain;
+[[gnu::always_inline]] inline bool verdict(bool listed, std::size_t localSize,
+                                           std::size_t domainSize) {
+    return listed && localSize <= tables::MaxMeetingLocalPart &&
+           domainSize <= tables::MaxMeetingDomain;
 }
 
 // ---------------------------------------------------------------------------
@@ -164,6 +167,18 @@ std::string_view dropTrailingEdges(std::string_view domain) {
     return domain;
 }
 
+// 7., only when the ending is not listed already; listed tells whether the
+// domain left is.
+std::string_view repairEnding(std::string_view domain, const detail::SuffixIndex& suffixes,
+                              bool& listed) {
+    listed = suffixes.hasListedSuffix(domain);
+    if (listed)
+        return domain;
+    domain = cutAfterEndings(domain);
+    listed = suffixes.hasListedSuffix(domain);
+    return domain;
+}
+
 // 8.
 std::string_view dropLeadingEdges(std::string_view local) {
     while (!local.empty() && IsEdgeCharacter(local.front()))
@@ -179,8 +194,7 @@ std::string_view dropLeadingEdges(std::string_view local) {
 
 struct OnePass {
     char* out;
-    std::size_t n = 0; // bytes in out
-    PunctuationMarks marks{};
+    std::size_t n = 0;       // bytes in out
     std::uint64_t highs = 0; // bytes from 0x80: double-byte characters may start there
     bool repaired = false;   // an "@" repair changed the line
     bool hasAt = false;
@@ -193,7 +207,8 @@ struct OnePass {
 std::string_view trimBlanks(std::string_view line) {
     if (line.size() > 32)
         return TextTrimView(line);
-    const std::uint64_t kept = ~ByteBlock<2>::load(line.data()).atMost(0x20) & FirstBits(line.size());
+    const std::uint64_t kept =
+        ~ByteBlock<2>::load(line.data()).atMost(0x20) & FirstBits(line.size());
     if (kept == 0)
         return line.substr(0, 0);
     const auto from = static_cast<std::size_t>(__builtin_ctzll(kept));
@@ -202,24 +217,38 @@ std::string_view trimBlanks(std::string_view line) {
 }
 
 // 1. Copied lowered to out while the bytes are marked. s is the trimmed line.
-[[gnu::always_inline]] inline void normalise(OnePass& p, std::string_view s) {
+[[gnu::always_inline]] inline void normalise(OnePass& p, PunctuationMarks& marks,
+                                             std::string_view s) {
     p.n = s.size();
-    WithBlockOf(s.data(), p.n, [&](const auto& block) {
-        block.lowered().store(p.out);
-        p.highs = block.high();
-        p.marks = PunctuationMarks(block, FirstBits(p.n));
-    });
+    PunctuationMarks::Pieces pieces;
+    std::uint64_t highs = 0;
+    auto piece = [&](std::size_t i) __attribute__((always_inline)) {
+        const auto block = ByteBlock<1>::load(s.data() + i);
+        block.lowered().store(p.out + i);
+        highs |= block.high() << i;
+        pieces.add(block, i);
+    };
+    // Two pieces whatever the length up to 32 bytes, the most common
+    // lengths: a loop's end would be mispredicted from line to line.
+    piece(0);
+    piece(16);
+    for (std::size_t i = 32; i < p.n; i += 16)
+        piece(i);
+    p.highs = highs;
+    marks.mark(pieces, FirstBits(p.n));
 }
 
 // 2. One pass per entry in order; a pass is skipped when its bytes cannot
 // occur. The passes are written out one by one, each with its pattern known
 // here, so that looking for it is a few shifts and ands.
-template <std::size_t K> [[gnu::always_inline]] inline void repairAtWith(OnePass& p, bool singleByte) {
+template <std::size_t K>
+[[gnu::always_inline]] inline void repairAtWith(OnePass& p, PunctuationMarks& marks,
+                                                bool singleByte) {
     constexpr PunctuationPattern pattern = detail::kAtRepairPatterns[K];
-    if (!p.marks.mayHold(pattern))
+    if (!marks.mayHold(pattern))
         return;
     if (singleByte) {
-        p.n = p.marks.replaceWithAt(p.out, p.n, pattern);
+        p.n = marks.replaceWithAt(p.out, p.n, pattern);
         p.repaired = true;
         return;
     }
@@ -227,25 +256,26 @@ template <std::size_t K> [[gnu::always_inline]] inline void repairAtWith(OnePass
     p.n = detail::ReplacePunctuationWithAt(p.out, p.n, tables::AtRepairs[K]);
     if (p.n != before) { // every replacement shortens
         p.repaired = true;
-        p.marks = PunctuationMarks::followedBySlack(p.out, p.n);
+        marks.markFollowedBySlack(p.out, p.n);
     }
 }
 
-[[gnu::always_inline]] inline void repairAt(OnePass& p) {
-    if (!p.marks.atNextToPunctuation())
+[[gnu::always_inline]] inline void repairAt(OnePass& p, PunctuationMarks& marks) {
+    if (!marks.atNextToPunctuation())
         return;
     const bool singleByte = (p.highs & FirstBits(p.n)) == 0;
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (repairAtWith<K>(p, singleByte), ...);
-    }(std::make_index_sequence<tables::AtRepairs.size()>{});
+    [&]<std::size_t... K>(std::index_sequence<K...>) __attribute__((always_inline)) {
+        (repairAtWith<K>(p, marks, singleByte), ...);
+    }
+    (std::make_index_sequence<tables::AtRepairs.size()>{});
 }
 
 // 3. Without an "@", the whole is the domain.
-[[gnu::always_inline]] inline void splitAtFirstAt(OnePass& p) {
-    p.hasAt = p.marks.ats() != 0;
+[[gnu::always_inline]] inline void splitAtFirstAt(OnePass& p, PunctuationMarks& marks) {
+    p.hasAt = marks.ats() != 0;
     p.domainTo = p.n;
     if (p.hasAt) {
-        p.localTo = static_cast<std::size_t>(__builtin_ctzll(p.marks.ats()));
+        p.localTo = static_cast<std::size_t>(__builtin_ctzll(marks.ats()));
         p.domainFrom = p.localTo + 1;
     }
 }
@@ -253,43 +283,75 @@ template <std::size_t K> [[gnu::always_inline]] inline void repairAtWith(OnePass
 // 4. Written out token by token, as the "@" passes are; the tokens of a
 // character are passed over together when it stands doubled nowhere in what
 // is left.
-template <std::size_t K> [[gnu::always_inline]] inline void cutLocalRunOf(OnePass& p, bool& none) {
+template <std::size_t K>
+[[gnu::always_inline]] inline void cutLocalRunOf(OnePass& p, PunctuationMarks& marks, bool& none) {
     constexpr PunctuationPattern token = detail::kLocalRunPatterns[K];
     if constexpr (K == 0 || detail::kLocalRunPatterns[K - 1].codes[0] != token.codes[0])
-        none = !p.marks.doubled(token.codes[0], p.localFrom, p.localTo);
+        none = !marks.doubled(token.codes[0], p.localFrom, p.localTo);
     if (none)
         return;
-    const std::size_t q = p.marks.find(token, p.localFrom, p.localTo);
+    const std::size_t q = marks.find(token, p.localFrom, p.localTo);
     if (q != std::string_view::npos)
         p.localFrom = q + token.size;
 }
 
-[[gnu::always_inline]] inline void cutLocalRuns(OnePass& p) {
-    if (p.marks.findDoubledEdge(p.localFrom, p.localTo) == std::string_view::npos)
+[[gnu::always_inline]] inline void cutLocalRuns(OnePass& p, PunctuationMarks& marks) {
+    if (marks.findDoubledEdge(p.localFrom, p.localTo) == std::string_view::npos)
         return;
     bool none = false;
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-        (cutLocalRunOf<K>(p, none), ...);
-    }(std::make_index_sequence<detail::kLocalRunPatterns.size()>{});
+    [&]<std::size_t... K>(std::index_sequence<K...>) __attribute__((always_inline)) {
+        (cutLocalRunOf<K>(p, marks, none), ...);
+    }
+    (std::make_index_sequence<detail::kLocalRunPatterns.size()>{});
 }
 
 // 5.
-[[gnu::always_inline]] inline void cutDomainRun(OnePass& p) {
-    if (std::size_t q = p.marks.findDoubledEdge(p.domainFrom, p.domainTo); q != std::string_view::npos)
+[[gnu::always_inline]] inline void cutDomainRun(OnePass& p, PunctuationMarks& marks) {
+    if (std::size_t q = marks.findDoubledEdge(p.domainFrom, p.domainTo);
+        q != std::string_view::npos)
         p.domainTo = q;
 }
 
 // 6. One look says whether there are any, and the marks say how many, so
 // that a line with some costs one mispredicted branch, not also a loop's end.
-[[gnu::always_inline]] inline void dropTrailingEdges(OnePass& p) {
+[[gnu::always_inline]] inline void dropTrailingEdges(OnePass& p, PunctuationMarks& marks) {
     if (p.domainTo > p.domainFrom && IsEdgeCharacter(p.out[p.domainTo - 1]))
-        p.domainTo = p.marks.lastNonEdgeEnd(p.domainFrom, p.domainTo);
+        p.domainTo = marks.lastNonEdgeEnd(p.domainFrom, p.domainTo);
 }
 
-// 8. The same way.
-[[gnu::always_inline]] inline void dropLeadingEdges(OnePass& p) {
+// 7., only when the ending is not listed already; returns whether the domain
+// left is. s is the trimmed line.
+[[gnu::always_inline]] inline bool repairEnding(OnePass& p, const PunctuationMarks& marks,
+                                                std::string_view s,
+                                                const detail::SuffixIndex& suffixes) {
+    std::string_view domain(p.out + p.domainFrom, p.domainTo - p.domainFrom);
+    bool listed = false;
+    if (!p.repaired && domain.size() >= kLongestEnding) {
+        // Read from the line, lowered here: reading back the bytes just
+        // stored to out would wait for the stores.
+        const char* end = s.data() + p.domainTo;
+        std::uint32_t first4 = 0;
+        std::memcpy(&first4, end - kLongestEnding, 4);
+        const std::uint64_t last5 =
+            LowerAsciiWord(first4 | std::uint64_t{static_cast<unsigned char>(end[-1])} << 32);
+        listed = suffixes.hasListedSuffix(domain, last5);
+    } else {
+        listed = suffixes.hasListedSuffix(domain);
+    }
+    if (listed)
+        return true;
+    if (!domain.empty()) { // so domainFrom < 64
+        const std::uint64_t dots = marks.dots() >> p.domainFrom;
+        domain = cutAfterEndings(domain, dots & ~(~std::uint64_t{1} << (domain.size() - 1)));
+        p.domainTo = p.domainFrom + domain.size();
+    }
+    return suffixes.hasListedSuffix(domain);
+}
+
+// 8. The same way as 6.
+[[gnu::always_inline]] inline void dropLeadingEdges(OnePass& p, PunctuationMarks& marks) {
     if (p.localFrom < p.localTo && IsEdgeCharacter(p.out[p.localFrom]))
-        p.localFrom = p.marks.firstNonEdge(p.localFrom, p.localTo);
+        p.localFrom = marks.firstNonEdge(p.localFrom, p.localTo);
 }
 
 } // namespace
@@ -299,20 +361,16 @@ CorrectedView Corrector::correct(std::string_view line) {
     // anything; lowering changes none of the bytes looked for, so the
     // trimmed line serves.
     Shape shape = shapeOf(normalise(line, m_buffer));
-    repairAt(m_buffer, shape);                            // 2.
+    repairAt(m_buffer, shape);                              // 2.
     auto [local, domain] = splitAtFirstAt(m_buffer, shape); // 3.
     if (shape.doubledEdge) {
-        local = cutLocalRuns(local);    // 4.
+        local = cutLocalRuns(local);   // 4.
         domain = cutDomainRun(domain); // 5.
     }
     domain = dropTrailingEdges(domain); // 6.
-    // 7., only when the ending is not already listed.
-    bool listed = m_suffixes.hasListedSuffix(domain);
-    if (!listed) {
-        domain = repairEnding(domain);
-        listed = m_suffixes.hasListedSuffix(domain);
-    }
-    local = dropLeadingEdges(local);                                    // 8.
+    bool listed = false;
+    domain = repairEnding(domain, m_suffixes, listed);                    // 7.
+    local = dropLeadingEdges(local);                                      // 8.
     return {local, domain, verdict(listed, local.size(), domain.size())}; // 9., 10.
 }
 
@@ -345,50 +403,29 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
         return std::string_view(out, shown.size());
     }
     OnePass p{out};
-    normalise(p, s);      // 1.
-    repairAt(p);          // 2.
-    splitAtFirstAt(p);    // 3.
-    if (p.marks.doubledEdge()) {
-        cutLocalRuns(p); // 4.
-        cutDomainRun(p); // 5.
+    PunctuationMarks marks;
+    normalise(p, marks, s);   // 1.
+    repairAt(p, marks);       // 2.
+    splitAtFirstAt(p, marks); // 3.
+    if (marks.doubledEdge()) {
+        cutLocalRuns(p, marks); // 4.
+        cutDomainRun(p, marks); // 5.
     }
-    dropTrailingEdges(p); // 6.
+    dropTrailingEdges(p, marks); // 6.
 
-    // 7., only when the ending is not already listed.
-    std::string_view domain(out + p.domainFrom, p.domainTo - p.domainFrom);
-    bool listed = false;
-    if (!p.repaired && domain.size() >= kLongestEnding) {
-        // Read from the line, lowered here: reading back the bytes just
-        // stored to out would wait for the stores.
-        const char* end = s.data() + p.domainTo;
-        std::uint32_t first4 = 0;
-        std::memcpy(&first4, end - kLongestEnding, 4);
-        const std::uint64_t last5 =
-            LowerAsciiWord(first4 | std::uint64_t{static_cast<unsigned char>(end[-1])} << 32);
-        listed = m_suffixes.hasListedSuffix(domain, last5);
-    } else {
-        listed = m_suffixes.hasListedSuffix(domain);
-    }
-    if (!listed) {
-        if (!domain.empty()) { // so domainFrom < 64
-            const std::uint64_t dots = p.marks.dots() >> p.domainFrom;
-            domain = repairEnding(domain, dots & ~(~std::uint64_t{1} << (domain.size() - 1)));
-        }
-        listed = m_suffixes.hasListedSuffix(domain);
-    }
-
-    dropLeadingEdges(p);                                                         // 8.
-    meets = verdict(listed, p.localTo - p.localFrom, domain.size());            // 9.
+    const bool listed = repairEnding(p, marks, s, m_suffixes);                   // 7.
+    dropLeadingEdges(p, marks);                                                  // 8.
+    meets = verdict(listed, p.localTo - p.localFrom, p.domainTo - p.domainFrom); // 9.
     if (!p.hasAt) {                                                              // 10.
-        std::memmove(out + 1, out, domain.size());
+        std::memmove(out + 1, out, p.domainTo);
         out[0] = '@';
-        return std::string_view(out, 1 + domain.size());
+        return std::string_view(out, 1 + p.domainTo);
     }
-    return std::string_view(out + p.localFrom, p.domainFrom + domain.size() - p.localFrom);
+    return std::string_view(out + p.localFrom, p.domainTo - p.localFrom);
 }
 
-CorrectedAddress CorrectAddress(std::string_view line, std::string_view two,
-                                std::string_view three, std::string_view four) {
+CorrectedAddress CorrectAddress(std::string_view line, std::string_view two, std::string_view three,
+                                std::string_view four) {
     Corrector corrector(SuffixLists{two, three, four});
     CorrectedView v = corrector.correct(line);
     return {std::string(v.LocalPart), std::string(v.Domain), v.Meets};

@@ -31,7 +31,8 @@ inline constexpr std::array<PackedEnding, kEndingCount> kEndings = [] {
         const std::string_view e = k < kSecondCount ? tables::SecondLevelEndings[k]
                                                     : tables::TopLevelEndings[k - kSecondCount];
         for (std::size_t i = 0; i < e.size() && i < 8; ++i) {
-            packed[k].bytes |= static_cast<std::uint64_t>(static_cast<unsigned char>(e[i])) << (8 * i);
+            packed[k].bytes |= static_cast<std::uint64_t>(static_cast<unsigned char>(e[i]))
+                               << (8 * i);
             packed[k].mask |= std::uint64_t{0xFF} << (8 * i);
         }
         packed[k].size = e.size();

@@ -32,7 +32,8 @@ struct PunctuationPattern {
 };
 
 template <std::size_t N>
-constexpr std::array<PunctuationPattern, N> patternsOf(const std::array<std::string_view, N>& texts) {
+constexpr std::array<PunctuationPattern, N>
+patternsOf(const std::array<std::string_view, N>& texts) {
     std::array<PunctuationPattern, N> patterns{};
     for (std::size_t k = 0; k < N; ++k) {
         patterns[k].size = texts[k].size();
@@ -47,8 +48,9 @@ inline constexpr auto kLocalRunPatterns = patternsOf(tables::LocalRuns);
 static_assert(std::all_of(kAtRepairPatterns.begin(), kAtRepairPatterns.end(),
                           [](const PunctuationPattern& p) {
                               return p.size >= 2 && p.size <= 8 &&
-                                     std::all_of(p.codes.begin(), p.codes.begin() + p.size,
-                                                 [](std::uint8_t c) { return c < kPunctuation.size(); });
+                                     std::all_of(
+                                         p.codes.begin(), p.codes.begin() + p.size,
+                                         [](std::uint8_t c) { return c < kPunctuation.size(); });
                           }));
 static_assert(std::all_of(kLocalRunPatterns.begin(), kLocalRunPatterns.end(),
                           [](const PunctuationPattern& p) {
@@ -61,17 +63,31 @@ static_assert(std::all_of(kLocalRunPatterns.begin(), kLocalRunPatterns.end(),
 // bit per byte.
 class PunctuationMarks {
 public:
-    PunctuationMarks() = default;
-    /// The marks of a block's bytes within valid.
-    template <class Block>
-    [[gnu::always_inline]] PunctuationMarks(const Block& block, std::uint64_t valid) {
-        for (std::size_t c = 0; c < kPunctuation.size(); ++c)
-            m_masks[c] = block.equal(kPunctuation[c]) & valid;
+    /// The masks as they are gathered a block at a time: plain numbers, one
+    /// for each byte of kPunctuation, which stay in registers (as an array
+    /// they would go through memory).
+    struct Pieces {
+        std::uint64_t at = 0, edge0 = 0, edge1 = 0, edge2 = 0;
+        /// Marks the block, which stands at i.
+        template <class Block> [[gnu::always_inline]] void add(const Block& block, std::size_t i) {
+            at |= block.equal(kPunctuation[0]) << i;
+            edge0 |= block.equal(kPunctuation[1]) << i;
+            edge1 |= block.equal(kPunctuation[2]) << i;
+            edge2 |= block.equal(kPunctuation[3]) << i;
+        }
+    };
+    static_assert(kPunctuation.size() == 4);
+    /// Marks the pieces' bytes within valid.
+    [[gnu::always_inline]] void mark(const Pieces& p, std::uint64_t valid) {
+        m_masks = {p.at & valid, p.edge0 & valid, p.edge1 & valid, p.edge2 & valid};
     }
-    /// The marks of the n (at most 64) bytes at p, which kLineSlack readable
-    /// bytes follow.
-    [[nodiscard]] static PunctuationMarks followedBySlack(const char* p, std::size_t n) {
-        return WithBlockOf(p, n, [&](const auto& block) { return PunctuationMarks(block, FirstBits(n)); });
+    /// Marks the n (at most 64) bytes at p, which kLineSlack readable bytes
+    /// follow.
+    void markFollowedBySlack(const char* p, std::size_t n) {
+        Pieces pieces;
+        for (std::size_t i = 0; i < n; i += 16)
+            pieces.add(ByteBlock<1>::load(p + i), i);
+        mark(pieces, FirstBits(n));
     }
     [[nodiscard]] std::uint64_t ats() const { return m_masks[0]; }
     [[nodiscard]] std::uint64_t dots() const { return m_masks[1]; }
@@ -84,7 +100,8 @@ public:
     [[nodiscard]] bool mayHold(const PunctuationPattern& p) const { return starts(p) != 0; }
     [[nodiscard]] bool doubledEdge() const { return doubledEdges() != 0; }
     /// Where the first occurrence of p starts within [from, to), or npos.
-    [[nodiscard]] std::size_t find(const PunctuationPattern& p, std::size_t from, std::size_t to) const {
+    [[nodiscard]] std::size_t find(const PunctuationPattern& p, std::size_t from,
+                                   std::size_t to) const {
         return to < from + p.size ? std::string_view::npos
                                   : first(starts(p) & within(from, to - p.size + 1));
     }
@@ -134,7 +151,8 @@ public:
     }
     /// Where the first doubled edge character within [from, to) starts, or npos.
     [[nodiscard]] std::size_t findDoubledEdge(std::size_t from, std::size_t to) const {
-        return to < from + 2 ? std::string_view::npos : first(doubledEdges() & within(from, to - 1));
+        return to < from + 2 ? std::string_view::npos
+                             : first(doubledEdges() & within(from, to - 1));
     }
 
 private:

@@ -12,8 +12,12 @@ namespace {
 
 using tables::IsEdgeCharacter;
 
-std::int64_t length(std::string_view s) { return static_cast<std::int64_t>(TextLength(s)); }
-std::int64_t limit(std::size_t n) { return static_cast<std::int64_t>(n); }
+std::int64_t length(std::string_view s) {
+    return static_cast<std::int64_t>(TextLength(s));
+}
+std::int64_t limit(std::size_t n) {
+    return static_cast<std::int64_t>(n);
+}
 
 // The last n bytes of s, or the whole of s where it is shorter.
 std::string lastBytes(std::string_view s, std::size_t n) {
@@ -26,7 +30,9 @@ struct Parts {
 };
 
 // 1. Trimmed and lowered.
-std::string normalise(std::string_view line) { return TextLower(TextTrim(line)); }
+std::string normalise(std::string_view line) {
+    return TextLower(TextTrim(line));
+}
 
 // 2. Each "@" repair once, one pass over what the previous one left.
 std::string repairAt(std::string s) {

@@ -49,7 +49,8 @@ private:
 
     // The hash of a key of up to 16 bytes from its two words: two products,
     // whose top bits (the slot) depend on every bit of their word.
-    [[nodiscard]] static std::uint64_t hashShort(std::uint64_t w0, std::uint64_t w1, std::size_t size) {
+    [[nodiscard]] static std::uint64_t hashShort(std::uint64_t w0, std::uint64_t w1,
+                                                 std::size_t size) {
         return ((w0 ^ size) * 0xFF51AFD7ED558CCDull) ^ (w1 * 0xC4CEB9FE1A85EC53ull);
     }
     // The same for a key of 17 to 32 bytes, from its four words: two more products.
@@ -68,7 +69,8 @@ private:
         // neither it nor free is rare in a sparse table. So the one branch is
         // on the smaller of "how it differs" and the slot's key, zero when
         // either is.
-        for (std::size_t slot = static_cast<std::size_t>(hash >> m_shift);; slot = (slot + 1) & mask) {
+        for (std::size_t slot = static_cast<std::size_t>(hash >> m_shift);;
+             slot = (slot + 1) & mask) {
             const Slot& s = m_slots[slot];
             const std::uint64_t differs = (s.w0 ^ w0) | (s.w1 ^ w1) | (s.size ^ size);
             if (std::min<std::uint64_t>(differs, s.key) == 0)
@@ -82,7 +84,8 @@ private:
         // As for short keys, one branch a probe, on the smaller of how the
         // slot differs and its key; then one more, nearly always taken, that
         // tells a free slot or the key from another key of the same hash.
-        for (std::size_t slot = static_cast<std::size_t>(hash >> m_shift);; slot = (slot + 1) & mask) {
+        for (std::size_t slot = static_cast<std::size_t>(hash >> m_shift);;
+             slot = (slot + 1) & mask) {
             const Slot& s = m_slots[slot];
             const std::uint64_t differs = (s.hash ^ hash) | (s.size ^ size);
             if (std::min<std::uint64_t>(differs, s.key) != 0)

@@ -56,7 +56,7 @@ namespace {
     if (n == 0 || n > 64)
         return false;
     std::uint64_t ats = 0, high = 0;
-    WithBlockOf(line.data(), n, [&](const auto& block) {
+    WithBlockOf(line.data(), n, [&](const auto& block) __attribute__((always_inline)) {
         ats = block.equal('@');
         high = block.high();
     });
@@ -70,23 +70,28 @@ namespace {
     // numbers straight from the line; most take two.
     const std::size_t size = n - start;
     const char* d = line.data() + start;
-    std::uint64_t words[8] = {};
-    if (size <= 32) {
-        const auto low = ByteBlock<1>::load(d).lowered().firstBytes(size);
-        words[0] = low.word(0);
-        words[1] = low.word(1);
-        if (size > 16) {
-            const auto high16 = ByteBlock<1>::load(d + 16).lowered().firstBytes(size - 16);
-            words[2] = high16.word(0);
-            words[3] = high16.word(1);
-        }
-    } else {
-        const auto block = ByteBlock<4>::load(d).lowered().firstBytes(size);
-        for (std::size_t i = 0; 8 * i < size; ++i)
-            words[i] = block.word(i);
+    auto found = [&](const std::uint64_t* words) __attribute__((always_inline)) {
+        v = {domains.contains({words, size}), ats == 0, line};
+        return true;
+    };
+    // Each size in words of its own, so that the short ones stay in registers.
+    if (size <= 16) {
+        const auto key = ByteBlock<1>::load(d).lowered().firstBytes(size);
+        const std::uint64_t words[kMinKeyWords] = {key.word(0), key.word(1), 0, 0};
+        return found(words);
     }
-    v = {domains.contains({words, size}), ats == 0, line};
-    return true;
+    if (size <= 32) {
+        const auto low = ByteBlock<1>::load(d).lowered();
+        const auto high16 = ByteBlock<1>::load(d + 16).lowered().firstBytes(size - 16);
+        const std::uint64_t words[kMinKeyWords] = {low.word(0), low.word(1), high16.word(0),
+                                                   high16.word(1)};
+        return found(words);
+    }
+    const auto key = ByteBlock<4>::load(d).lowered().firstBytes(size);
+    std::uint64_t words[8];
+    for (std::size_t i = 0; i < 8; ++i)
+        words[i] = key.word(i);
+    return found(words);
 }
 
 [[gnu::noinline]] FilterVerdict GeneralVerdict(std::string_view line, const DomainList& domains,

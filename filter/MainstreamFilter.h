@@ -42,7 +42,8 @@ struct LookupScratch {
 
 /// Is domain, as it stands in a line, one of the list's lines with letter
 /// case ignored?
-[[nodiscard]] bool IsListed(const DomainList& list, std::string_view domain, LookupScratch& scratch);
+[[nodiscard]] bool IsListed(const DomainList& list, std::string_view domain,
+                            LookupScratch& scratch);
 [[nodiscard]] inline bool IsListed(const DomainList& list, std::string_view domain) {
     LookupScratch scratch;
     return IsListed(list, domain, scratch);

@@ -103,9 +103,9 @@ public:
         ByteBlock b;
 #if QUORVEL_BYTEBLOCK_SSE2
         // Sixteen bytes from kOnes + 16 - k keep the first k bytes, with an and.
-        alignas(16) static constexpr unsigned char kOnes[32] = {
-            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        alignas(16) static constexpr unsigned char kOnes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                                0xFF, 0xFF, 0xFF, 0xFF};
         for (std::size_t k = 0; k < Pieces; ++k) {
             const std::size_t kept = n <= 16 * k ? 0 : n - 16 * k < 16 ? n - 16 * k : 16;
             b.m_v[k] = _mm_and_si128(
@@ -122,7 +122,8 @@ public:
     [[nodiscard]] std::uint64_t word(std::size_t i) const {
 #if QUORVEL_BYTEBLOCK_SSE2
         const __m128i v = m_v[i / 2];
-        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(i % 2 == 0 ? v : _mm_unpackhi_epi64(v, v)));
+        return static_cast<std::uint64_t>(
+            _mm_cvtsi128_si64(i % 2 == 0 ? v : _mm_unpackhi_epi64(v, v)));
 #else
         std::uint64_t w;
         std::memcpy(&w, m_v.data() + 8 * i, 8);
@@ -136,7 +137,8 @@ private:
     template <class Compare> [[nodiscard]] std::uint64_t gather(Compare compare) const {
         std::uint64_t mask = 0;
         for (std::size_t k = 0; k < Pieces; ++k)
-            mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(compare(m_v[k]))))
+            mask |= static_cast<std::uint64_t>(
+                        static_cast<unsigned>(_mm_movemask_epi8(compare(m_v[k]))))
                     << (16 * k);
         return mask;
     }
@@ -155,7 +157,8 @@ private:
 /// Calls use with the block of the n (at most 64) bytes at p: 32 bytes for
 /// n up to 32, else 64, so that the number of pieces is known where the
 /// block is used. p + n must be followed by 32 readable bytes (kLineSlack).
-template <class Use> decltype(auto) WithBlockOf(const char* p, std::size_t n, Use&& use) {
+template <class Use>
+[[gnu::always_inline]] inline decltype(auto) WithBlockOf(const char* p, std::size_t n, Use&& use) {
     if (n <= 32)
         return use(ByteBlock<2>::load(p));
     return use(ByteBlock<4>::load(p));
