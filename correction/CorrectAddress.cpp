@@ -121,8 +121,9 @@ struct Parts {
 std::string_view normalise(std::string_view line, std::string& buffer) {
     const std::string_view trimmed = TextTrimView(line);
     buffer.resize(trimmed.size());
+    char* out = buffer.data(); // a local pointer, so that the loop is vectorised
     for (std::size_t i = 0; i < trimmed.size(); ++i)
-        buffer[i] = LowerAsciiByte(static_cast<unsigned char>(trimmed[i]));
+        out[i] = LowerAsciiByte(static_cast<unsigned char>(trimmed[i]));
     return trimmed;
 }
 

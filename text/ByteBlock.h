@@ -6,6 +6,7 @@
 // (QUORVEL_SIMD=OFF defines QUORVEL_NO_SIMD), and plain loops otherwise, with
 // the same answers.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -107,7 +108,9 @@ public:
                                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                                 0xFF, 0xFF, 0xFF, 0xFF};
         for (std::size_t k = 0; k < Pieces; ++k) {
-            const std::size_t kept = n <= 16 * k ? 0 : n - 16 * k < 16 ? n - 16 * k : 16;
+            const std::size_t kept = Pieces == 1   ? n
+                                     : n <= 16 * k ? 0
+                                                   : std::min<std::size_t>(n - 16 * k, 16);
             b.m_v[k] = _mm_and_si128(
                 m_v[k], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kOnes + 16 - kept)));
         }

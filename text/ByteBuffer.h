@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "ByteBlock.h"
+
 namespace quorvel {
 
 /// Bytes that the one-pass line forms may read past a line's end: a line in
@@ -105,9 +107,7 @@ void MapForWriting(const void* data, std::size_t bytes);
 inline void CopyInPieces(char* to, const char* from, std::size_t n) {
     // The first 32 whatever n is: a loop's end would be mispredicted from
     // line to line. Both halves are loaded before either is stored.
-    char head[32];
-    std::memcpy(head, from, 32);
-    std::memcpy(to, head, 32);
+    ByteBlock<2>::load(from).store(to);
     for (std::size_t i = 32; i < n; i += 16)
         std::memmove(to + i, from + i, 16);
 }
