@@ -25,6 +25,8 @@ using detail::PunctuationPattern;
 using tables::IsEdgeCharacter;
 
 constexpr std::size_t kLongestEnding = tables::FourLetterEnding;
+// The longest line of the one pass: one bit per byte in a mask.
+constexpr std::size_t kOnePassBytes = 64;
 
 std::string_view cap(std::string_view s, std::size_t n) {
     return s.substr(0, std::min(s.size(), n));
@@ -396,7 +398,7 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
     const bool untrimmed = !line.empty() && static_cast<unsigned char>(line.front()) > 0x20 &&
                            static_cast<unsigned char>(line.back()) > 0x20;
     const std::string_view s = untrimmed ? line : trimBlanks(line);
-    if (s.size() > 64) {
+    if (s.size() > kOnePassBytes) {
         const CorrectedView r = correct(line);
         const std::string_view shown = displayed(r);
         std::memcpy(out, shown.data(), shown.size());
