@@ -47,13 +47,14 @@ bool IsListed(const DomainList& list, std::string_view domain, LookupScratch& sc
 
 namespace {
 
-// The verdict of the common line, in one pass over at most 64 bytes: its "@"
-// found and whether its domain is ASCII. Such a domain is shorter than the
-// 255-byte cut. Returns false for the other lines.
+// The verdict of the common line, in one pass over at most 64 bytes (the
+// empty line included): its "@" found and whether its domain is ASCII. Such
+// a domain is shorter than the 255-byte cut. Returns false for the other
+// lines.
 [[gnu::always_inline]] inline bool QuickVerdict(std::string_view line, const DomainList& domains,
                                                 FilterVerdict& v) {
     const std::size_t n = line.size();
-    if (n == 0 || n > 64)
+    if (n > 64)
         return false;
     std::uint64_t ats = 0, high = 0;
     WithBlockOf(line.data(), n, [&](const auto& block) __attribute__((always_inline)) {
