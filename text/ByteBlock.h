@@ -58,17 +58,21 @@ public:
         const __m128i cc = _mm_set1_epi8(c);
         return gather([&](__m128i v) { return _mm_cmpeq_epi8(v, cc); });
 #else
-        return gather([&](unsigned char b) { return b == static_cast<unsigned char>(c); });
+        const std::uint64_t cc = kOnes * static_cast<unsigned char>(c);
+        return gather([&](std::uint64_t w) { return zeroBytes(w ^ cc); });
 #endif
     }
 
-    /// The bytes at most c, compared as unsigned.
+    /// The bytes at most c (below 0x80), compared as unsigned.
     [[nodiscard]] std::uint64_t atMost(unsigned char c) const {
 #if QUORVEL_BYTEBLOCK_SSE2
         const __m128i cc = _mm_set1_epi8(static_cast<char>(c));
         return gather([&](__m128i v) { return _mm_cmpeq_epi8(_mm_min_epu8(v, cc), v); });
 #else
-        return gather([&](unsigned char b) { return b <= c; });
+        // With the top bit of each byte cleared, the sum carries into no
+        // other byte: its top bit tells whether the byte is above c.
+        const std::uint64_t above = kOnes * (0x7F - c);
+        return gather([&](std::uint64_t w) { return ~(w | ((w & kLow7) + above)); });
 #endif
     }
 
@@ -77,7 +81,7 @@ public:
 #if QUORVEL_BYTEBLOCK_SSE2
         return gather([](__m128i v) { return v; });
 #else
-        return gather([](unsigned char b) { return b >= 0x80; });
+        return gather([](std::uint64_t w) { return w; });
 #endif
     }
 
@@ -147,10 +151,20 @@ private:
     }
     __m128i m_v[Pieces];
 #else
+    static constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    static constexpr std::uint64_t kLow7 = 0x7F * kOnes;
+    // The top bit set in each zero byte of w, and no other bit.
+    [[nodiscard]] static std::uint64_t zeroBytes(std::uint64_t w) {
+        return ~(((w & kLow7) + kLow7) | w | kLow7);
+    }
+    // The top bits of what test(word) gives for each eight bytes, one bit
+    // per byte, in one mask.
     template <class Test> [[nodiscard]] std::uint64_t gather(Test test) const {
         std::uint64_t mask = 0;
-        for (std::size_t i = 0; i < kSize; ++i)
-            mask |= static_cast<std::uint64_t>(test(m_v[i])) << i;
+        for (std::size_t i = 0; i < kSize / 8; ++i) {
+            const std::uint64_t tops = (test(word(i)) >> 7) & kOnes;
+            mask |= (tops * 0x0102040810204080ull >> 56) << (8 * i);
+        }
         return mask;
     }
     std::array<unsigned char, kSize> m_v;
