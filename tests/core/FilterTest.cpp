@@ -94,7 +94,7 @@ TEST(DomainList, IndexGivesTheSameAnswerAsComparingEveryLine) {
             bool scanned = false;
             for (const auto& l : lines)
                 scanned = scanned || EqualIgnoringCase(l, domain);
-            ASSERT_EQ(list.contains(domain), scanned);
+            ASSERT_EQ(IsListed(list, domain), scanned);
         }
     }
 }

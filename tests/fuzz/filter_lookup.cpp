@@ -90,11 +90,11 @@ void checkEntry(std::string_view line) {
 }
 
 void checkLookup(const DomainList& list, const std::vector<std::string>& lines,
-                 std::string_view domain, std::string& scratch) {
-    const bool found = list.contains(domain, scratch);
+                 std::string_view domain, LookupScratch& scratch) {
+    const bool found = IsListed(list, domain, scratch);
     FUZZ_CHECK(found == scanFinds(lines, domain),
                fuzz::Escaped(domain) + (found ? " found" : " not found"));
-    FUZZ_CHECK(list.contains(domain) == found, fuzz::Escaped(domain));
+    FUZZ_CHECK(IsListed(list, domain) == found, fuzz::Escaped(domain));
 }
 
 void checkEquality(std::string_view a, std::string_view b) {
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ByteList lines = fuzz::LinesAtLf(text);
 
-    std::string scratch;
+    LookupScratch scratch;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         checkEntry(lines[i]);
         const std::string_view domain = FormFilterEntry(lines[i]).domain;
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // changing the case of a byte that is not a letter makes it unequal.
     for (const std::string& l : listLines) {
         checkLookup(list, listLines, l, scratch);
-        FUZZ_CHECK(list.contains(l), fuzz::Escaped(l));
+        FUZZ_CHECK(IsListed(list, l), fuzz::Escaped(l));
         const std::string swapped = swapCase(l);
         FUZZ_CHECK(EqualIgnoringCase(l, swapped), fuzz::Escaped(l));
         checkLookup(list, listLines, swapped, scratch);
