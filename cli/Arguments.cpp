@@ -8,10 +8,11 @@ namespace quorvel::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quorvel-cli correct [--two TEXT] [--three TEXT] [--four TEXT] [--threads N]\n"
-    "                           [--encoding NAME] INPUT MEETS FAILS\n"
+    "usage: quorvel-cli correct [--two TEXT] [--three TEXT] [--four TEXT] [--domains FILE]\n"
+    "                           [--threads N] [--encoding NAME] [--report FILE] [--stats]\n"
+    "                           INPUT MEETS FAILS\n"
     "       quorvel-cli filter [--domains FILE] [--threads N] [--encoding NAME]\n"
-    "                          INPUT MEETS FAILS\n"
+    "                          [--report FILE] [--stats] INPUT MEETS FAILS\n"
     "\n"
     "  correct   repair every line and separate the addresses that meet the\n"
     "            conditions (MEETS) from those that do not (FAILS)\n"
@@ -19,7 +20,8 @@ constexpr const char* kUsage =
     "            from the others (FAILS)\n"
     "\n"
     "  --two, --three, --four TEXT   suffix lists, endings joined by '#'\n"
-    "  --domains FILE                one domain per line (default: built-in list)\n"
+    "  --domains FILE                one domain per line (default: built-in list);\n"
+    "                                for correct, the domains suggestions come from\n"
     "  --threads N                   worker threads (default: all cores)\n"
     "  --encoding NAME               auto (default), gbk, utf-8, utf-16le or utf-16be;\n"
     "                                auto: a byte-order mark decides, else valid UTF-8\n"
@@ -27,6 +29,11 @@ constexpr const char* kUsage =
     "                                from standard input it decides on the first 4 MiB.\n"
     "                                Outputs are written in the input's encoding, with a\n"
     "                                UTF-8 byte-order mark when the input had a mark\n"
+    "  --report FILE                 a CSV row per input line: line, original, result,\n"
+    "                                verdict, repairs, reasons, suggestion ('-': standard\n"
+    "                                output, when neither MEETS nor FAILS is)\n"
+    "  --stats                       after the summary, CODE<TAB>COUNT for each code that\n"
+    "                                occurred, and suggestion<TAB>COUNT\n"
     "  INPUT, MEETS, FAILS           files; '-' is standard input or output\n";
 
 } // namespace
@@ -76,11 +83,17 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& o, std::ostr
             hasValue = true;
         }
         const bool correctOption = name == "--two" || name == "--three" || name == "--four";
-        const bool filterOption = name == "--domains";
-        if (!correctOption && !filterOption && name != "--threads" && name != "--encoding")
+        if (name == "--stats") {
+            if (hasValue)
+                return usageError(err, "--stats takes no value");
+            o.stats = true;
+            continue;
+        }
+        const bool common = name == "--domains" || name == "--threads" || name == "--encoding" ||
+                            name == "--report";
+        if (!correctOption && !common)
             return usageError(err, "unknown option '" + name + "'");
-        if ((correctOption && o.command != Arguments::Command::Correct) ||
-            (filterOption && o.command != Arguments::Command::Filter))
+        if (correctOption && o.command != Arguments::Command::Correct)
             return usageError(err, "option '" + name + "' does not go with '" + command + "'");
         if (!hasValue) {
             if (i + 1 >= argc)
@@ -95,6 +108,8 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& o, std::ostr
             o.four = value;
         else if (name == "--domains")
             o.domainsFile = value;
+        else if (name == "--report")
+            o.report = value;
         else if (name == "--encoding") {
             if (!ParseEncodingName(value, &o.encoding))
                 return usageError(err, "--encoding takes auto, gbk, utf-8, utf-16le or utf-16be");
@@ -110,6 +125,9 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& o, std::ostr
         return usageError(err, "expected INPUT, MEETS and FAILS");
     if (o.domainsFile && *o.domainsFile == "-" && positional[0] == "-")
         return usageError(err, "standard input cannot be both INPUT and the domain list");
+    if (o.report && *o.report == "-" && (positional[1] == "-" || positional[2] == "-"))
+        return usageError(err, "the report can go to standard output only when MEETS and FAILS "
+                               "do not");
     o.input = positional[0];
     o.meets = positional[1];
     o.fails = positional[2];

@@ -17,8 +17,13 @@ struct Arguments {
     std::string three{defaults::ThreeLetterSuffixes};
     std::string four{defaults::FourLetterSuffixes};
     std::optional<std::string> domainsFile;
-    unsigned threads = 0; // 0: all cores
-    std::optional<Encoding> encoding; // nullopt: found from the input
+    unsigned threads = 0;              // 0: all cores
+    std::optional<Encoding> encoding;  // nullopt: found from the input
+    std::optional<std::string> report; // the CSV report's path
+    bool stats = false;                // a line per code after the summary
+
+    /// Is each line to be explained?
+    [[nodiscard]] bool explains() const { return report.has_value() || stats; }
     std::string input, meets, fails;
 };
 

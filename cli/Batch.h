@@ -1,12 +1,31 @@
 #pragma once
 // One block of the input on its way through the batch tool.
 
+#include <array>
+#include <cstdint>
 #include <exception>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ByteBuffer.h"
+#include "Explanation.h"
 
 namespace quorvel::cli {
+
+/// What a batch's lines tell of themselves, for --report and --stats.
+struct Explained {
+    std::string rows;                   ///< each row's fields after its line number
+    std::vector<std::uint32_t> rowEnds; ///< where each row ends in rows
+    /// Lines that carry each change, then lines with a suggestion.
+    std::array<std::uint64_t, kChangeCount + 1> tally{};
+
+    void clear() {
+        rows.clear();
+        rowEnds.clear();
+        tally.fill(0);
+    }
+};
 
 /// A block of whole input lines and the output bytes of each list.
 struct Batch {
@@ -15,6 +34,7 @@ struct Batch {
     // readable bytes.
     std::string_view text;
     LineOutputs out;
+    Explained explained;
     bool textEnded = false; // a zero byte ended the text in this batch
     bool done = false;
     std::exception_ptr error;
@@ -24,6 +44,7 @@ struct Batch {
         block.clear();
         text = {};
         out.clear();
+        explained.clear();
         textEnded = false;
         done = false;
         error = nullptr;

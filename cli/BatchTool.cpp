@@ -1,6 +1,7 @@
 #include "BatchTool.h"
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <new>
@@ -16,7 +17,9 @@
 #include "BlockReader.h"
 #include "DefaultDomains.h"
 #include "FileIo.h"
+#include "LineExplainer.h"
 #include "MainstreamFilter.h"
+#include "Report.h"
 #include "SignalCleanup.h"
 #include "Text.h"
 #include "Worker.h"
@@ -45,21 +48,24 @@ int fileError(std::ostream& err, const std::string& message) {
 
 int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
     std::string error;
-    std::optional<DomainList> domains;
-    if (o.command == Arguments::Command::Filter) {
-        if (o.domainsFile) {
-            ByteList lines;
-            if (!LoadLines(*o.domainsFile, lines, &error))
-                return fileError(err, error);
-            std::vector<std::string_view> views;
-            views.reserve(lines.size());
-            for (std::size_t i = 0; i < lines.size(); ++i)
-                views.push_back(lines[i]);
-            domains.emplace(views);
-        } else {
-            domains.emplace(defaults::CommonDomains);
-        }
+    // The common domains: what the filter looks up, and where suggestions
+    // come from.
+    std::vector<std::string_view> domainLines(defaults::CommonDomains.begin(),
+                                              defaults::CommonDomains.end());
+    ByteList loaded;
+    if (o.domainsFile) {
+        if (!LoadLines(*o.domainsFile, loaded, &error))
+            return fileError(err, error);
+        domainLines.clear();
+        for (std::size_t i = 0; i < loaded.size(); ++i)
+            domainLines.push_back(loaded[i]);
     }
+    std::optional<DomainList> domains;
+    if (o.command == Arguments::Command::Filter)
+        domains.emplace(domainLines);
+    std::optional<DomainSuggester> suggester;
+    if (o.explains())
+        suggester.emplace(domainLines);
 
     FileReader input;
     if (!input.open(o.input, &error))
@@ -79,6 +85,12 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
         return fileError(err, error);
     cleanup.add(failsFile);
     AtomicFileWriter* outputs[2] = {&meetsFile, &failsOut};
+    AtomicFileWriter reportFile;
+    if (o.report) {
+        if (!reportFile.open(*o.report, &error))
+            return fileError(err, error);
+        cleanup.add(reportFile);
+    }
 
     // From a pipe the encoding waits for the first bytes: the outputs are
     // in place before.
@@ -89,9 +101,12 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
     // Outputs are in the list's encoding; a list that came with a mark gets
     // one, so that spreadsheets read them right.
     if (const std::string_view preamble = OutputPreamble(encoding); !preamble.empty())
-        for (AtomicFileWriter* output : {&meetsFile, &failsFile})
-            if ((output == &meetsFile || !shared) && !output->write(preamble, &error))
+        for (AtomicFileWriter* output : {&meetsFile, &failsFile, &reportFile})
+            if ((output != &failsFile || !shared) && (output != &reportFile || o.report) &&
+                !output->write(preamble, &error))
                 return fileError(err, error);
+    if (o.report && !reportFile.write(kReportHeader, &error))
+        return fileError(err, error);
 
     unsigned threads = o.threads;
     if (threads == 0)
@@ -100,8 +115,14 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
     if (input.sizeHint() != 0 && input.sizeHint() < 4 * kBatchBytes)
         threads = 1;
 
-    Worker worker(o, domains ? &*domains : nullptr, threads);
+    std::optional<LineExplainer> explainer;
+    if (o.explains())
+        explainer.emplace(SuffixLists{o.two, o.three, o.four}, domains ? &*domains : nullptr,
+                          *suggester, o.report.has_value());
+    Worker worker(o, domains ? &*domains : nullptr, explainer ? &*explainer : nullptr, threads);
     std::uint64_t total = 0, counts[2] = {0, 0};
+    std::array<std::uint64_t, kChangeCount + 1> tally{};
+    std::string rows; // a batch's report rows, numbered
     bool writeFailed = false;
     bool textEnded = false; // a zero byte ended the text: later batches are not text
     // Called on the worker threads, one at a time, and read here only once
@@ -114,6 +135,21 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
             if (!outputs[v]->write(b.out.list[v].view(), &writeError))
                 writeFailed = true;
             counts[v] += b.out.count[v];
+        }
+        for (std::size_t i = 0; i < tally.size(); ++i)
+            tally[i] += b.explained.tally[i];
+        if (o.report && !writeFailed) {
+            // Rows are numbered here, where the batches come in input order.
+            rows.clear();
+            std::uint64_t line = total - b.out.lines;
+            std::uint32_t start = 0;
+            for (const std::uint32_t end : b.explained.rowEnds) {
+                rows += TextFromInt(static_cast<std::int64_t>(++line));
+                rows.append(b.explained.rows, start, end - start);
+                start = end;
+            }
+            if (!reportFile.write(rows, &writeError))
+                writeFailed = true;
         }
         // After a failed write nothing more can reach the outputs.
         return !textEnded && !writeFailed;
@@ -132,8 +168,13 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
         return fileError(err, reader.error());
     if (writeFailed)
         return fileError(err, writeError);
-    // Both outputs' last bytes go to the disk together, then each is waited for.
-    if (!meetsFile.startCommit(&error) || (!shared && !failsFile.startCommit(&error)))
+    // All outputs' last bytes go to the disk together, then each is waited
+    // for. The report goes in place first, so that a report that cannot be
+    // written leaves no output in place.
+    if (!meetsFile.startCommit(&error) || (!shared && !failsFile.startCommit(&error)) ||
+        (o.report && !reportFile.startCommit(&error)))
+        return fileError(err, error);
+    if (o.report && !reportFile.commit(&error))
         return fileError(err, error);
     if (!meetsFile.commit(&error))
         return fileError(err, error);
@@ -141,9 +182,16 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
         return fileError(err, error);
     cleanup.clear();
 
-    const bool toStdout = o.meets == "-" || o.fails == "-";
+    const bool toStdout = o.meets == "-" || o.fails == "-" || (o.report && *o.report == "-");
     std::ostream& summary = toStdout ? err : out;
     summary << "总数：" << total << " 符合：" << counts[0] << " 不符：" << counts[1] << "\n";
+    if (o.stats) {
+        for (std::size_t i = 0; i < kChangeCount; ++i)
+            if (tally[i] > 0)
+                summary << kChangeCodes[i] << '\t' << tally[i] << "\n";
+        if (tally[kChangeCount] > 0)
+            summary << "suggestion\t" << tally[kChangeCount] << "\n";
+    }
     return 0;
 }
 

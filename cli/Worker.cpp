@@ -4,8 +4,9 @@
 
 namespace quorvel::cli {
 
-Worker::Worker(const Arguments& arguments, const DomainList* domains, unsigned threads)
-    : m_domains(domains) {
+Worker::Worker(const Arguments& arguments, const DomainList* domains,
+               const LineExplainer* explainer, unsigned threads)
+    : m_domains(domains), m_explainer(explainer) {
     if (!m_domains)
         for (unsigned i = 0; i < std::max(1u, threads); ++i)
             m_correctors.push_back(std::make_unique<Corrector>(
@@ -20,7 +21,9 @@ void Worker::process(Batch& batch, unsigned thread) const {
     constexpr std::size_t kRoomStep = std::size_t{1} << 16;
     const std::size_t want = batch.text.size() + batch.text.size() / 8;
     batch.out.list[0].reserve((want + kRoomStep - 1) / kRoomStep * kRoomStep);
-    if (m_domains)
+    if (m_explainer)
+        batch.textEnded = !m_explainer->process(batch);
+    else if (m_domains)
         batch.textEnded = !FilterText(batch.text, *m_domains, batch.out);
     else // one corrector a thread, kept with its remembered answers
         batch.textEnded = !CorrectText(batch.text, *m_correctors[thread], batch.out);

@@ -7,6 +7,7 @@
 #include "Arguments.h"
 #include "Batch.h"
 #include "CorrectAndSeparate.h"
+#include "LineExplainer.h"
 #include "MainstreamFilter.h"
 
 namespace quorvel::cli {
@@ -17,11 +18,14 @@ public:
     /// domains: the filter's list, or null to correct with the arguments'
     /// suffix lists, used in place: both outlive the worker. threads: how
     /// many threads call process(), each with its own number.
-    Worker(const Arguments& arguments, const DomainList* domains, unsigned threads);
+    /// explainer: when each line is to be explained, what explains it.
+    Worker(const Arguments& arguments, const DomainList* domains, const LineExplainer* explainer,
+           unsigned threads);
     void process(Batch& batch, unsigned thread) const;
 
 private:
     const DomainList* m_domains;
+    const LineExplainer* m_explainer;
     std::vector<std::unique_ptr<Corrector>> m_correctors;
 };
 

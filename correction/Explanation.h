@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "CorrectAddress.h"
+
 namespace quorvel {
 
 /// In the order reports list them: the repairs in the order the rules make
@@ -70,5 +72,25 @@ private:
     }
     std::uint16_t m_bits = 0;
 };
+
+/// A line's corrected address, exactly CorrectAddress's, with what the rules
+/// did to it.
+struct ExplainedAddress {
+    CorrectedAddress address;
+    Changes changes;
+};
+[[nodiscard]] ExplainedAddress ExplainAddress(std::string_view line, SuffixLists lists);
+
+/// The conditions that a corrected address fails.
+[[nodiscard]] Changes FailureReasons(std::string_view localPart, std::string_view domain,
+                                     SuffixLists lists);
+
+/// Did the rules leave line exactly as it was? Every step that changes a line
+/// changes its bytes, so then its displayed form is the line itself.
+[[nodiscard]] inline bool LeftAsItIs(std::string_view line, std::string_view localPart,
+                                     std::string_view domain) {
+    return localPart.size() + 1 + domain.size() == line.size() && line.starts_with(localPart) &&
+           line[localPart.size()] == '@' && line.ends_with(domain);
+}
 
 } // namespace quorvel

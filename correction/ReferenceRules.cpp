@@ -2,9 +2,11 @@
 // its own, done with the plain text operations (1-based positions, TextPos
 // and TextCopy) on the tables and limits of CorrectAddress.h. The fast path
 // (CorrectAddress.cpp) has a twin of each step under the same name; the
-// differential tests tell which of the two disagrees.
+// differential tests tell which of the two disagrees. The reference also
+// notes which steps changed the line, for the explanations.
 
 #include "CorrectAddress.h"
+#include "Explanation.h"
 #include "Text.h"
 
 namespace quorvel {
@@ -28,11 +30,6 @@ struct Parts {
     std::string local;
     std::string domain;
 };
-
-// 1. Trimmed and lowered.
-std::string normalise(std::string_view line) {
-    return TextLower(TextTrim(line));
-}
 
 // 2. Each "@" repair once, one pass over what the previous one left.
 std::string repairAt(std::string s) {
@@ -125,15 +122,56 @@ bool HasListedSuffix(std::string_view domain, std::string_view two, std::string_
            TextPos(lastBytes(domain, tables::FourLetterEnding), four) > 0;
 }
 
-CorrectedAddress CorrectAddressPlain(std::string_view line, SuffixLists lists) {
-    const std::string s = repairAt(normalise(line));
-    Parts parts = splitAtFirstAt(s);
-    std::string local = cutLocalRuns(std::move(parts.local));
-    std::string domain = dropTrailingEdges(cutDomainRun(std::move(parts.domain)));
-    domain = repairEnding(std::move(domain), lists);
+Changes FailureReasons(std::string_view localPart, std::string_view domain, SuffixLists lists) {
+    Changes reasons;
+    if (!HasListedSuffix(domain, lists.two, lists.three, lists.four))
+        reasons.add(Change::EndingNotListed);
+    if (TextLength(localPart) > tables::MaxMeetingLocalPart)
+        reasons.add(Change::LocalTooLong);
+    if (TextLength(domain) > tables::MaxMeetingDomain)
+        reasons.add(Change::DomainTooLong);
+    return reasons;
+}
+
+ExplainedAddress ExplainAddress(std::string_view line, SuffixLists lists) {
+    Changes changes;
+    const auto note = [&](bool changed, Change change) {
+        if (changed)
+            changes.add(change);
+    };
+    // 1. Trimmed, then lowered.
+    const std::string trimmed = TextTrim(line);
+    note(trimmed.size() != line.size(), Change::Trim);
+    const std::string lowered = TextLower(trimmed);
+    note(lowered != trimmed, Change::Lower);
+
+    const std::string s = repairAt(lowered);
+    note(s != lowered, Change::At);
+    const auto at = static_cast<std::int64_t>(TextPos("@", s));
+    note(at == 0, Change::NoAt);
+    note(length(s) - at > limit(tables::MaxDomain), Change::DomainCap);
+    const Parts parts = splitAtFirstAt(s);
+
+    std::string local = cutLocalRuns(parts.local);
+    note(local != parts.local, Change::LocalRun);
+    const std::string cut = cutDomainRun(parts.domain);
+    note(cut != parts.domain, Change::DomainRun);
+    const std::string edged = dropTrailingEdges(cut);
+    note(edged != cut, Change::DomainEdge);
+    std::string domain = repairEnding(edged, lists);
+    note(domain != edged, Change::EndingCut);
+    const std::string kept = local;
     local = dropLeadingEdges(std::move(local));
+    note(local != kept, Change::LocalEdge);
+
     const bool meets = verdict(local, domain, lists);
-    return {std::move(local), std::move(domain), meets}; // 10.
+    if (!meets)
+        FailureReasons(local, domain, lists).forEach([&](Change reason) { changes.add(reason); });
+    return {{std::move(local), std::move(domain), meets}, changes}; // 10.
+}
+
+CorrectedAddress CorrectAddressPlain(std::string_view line, SuffixLists lists) {
+    return ExplainAddress(line, lists).address;
 }
 
 } // namespace quorvel

@@ -23,6 +23,10 @@ std::string joinedCodes(Changes changes, bool reasons) {
 
 void AppendReportRow(std::string& out, const ReportRow& row) {
     out += TextFromInt(static_cast<std::int64_t>(row.line));
+    AppendReportFields(out, row);
+}
+
+void AppendReportFields(std::string& out, const ReportRow& row) {
     out += ',';
     AppendCsvField(out, row.original);
     out += ',';

@@ -25,6 +25,10 @@ struct ReportRow {
 
 /// Appends one row, ended by CR LF.
 void AppendReportRow(std::string& out, const ReportRow& row);
+/// Appends the row's fields after its line number, with the comma before
+/// them, ended by CR LF: for a writer that numbers rows as it puts them in
+/// order.
+void AppendReportFields(std::string& out, const ReportRow& row);
 
 /// The suggestion of a row: the displayed form with the suggested domain in
 /// place of its own.

@@ -86,6 +86,57 @@ check "usage on stderr" grep -q "usage: quorvel-cli" "$WORK/err"
 check "help exit 0" equals "$rc" 0
 check "help on stdout" grep -q "quorvel-cli filter" "$WORK/out"
 
+# the report: one CSV row per line, read back by a real CSV reader
+csv_rows() { # report input: checks that Python's csv module reads a row per input line
+    python3 - "$1" "$2" <<'PY'
+import csv, sys
+with open(sys.argv[1], newline="", encoding="latin-1") as f:
+    rows = list(csv.reader(f))
+with open(sys.argv[2], "rb") as f:
+    data = f.read().split(b"\0")[0]
+lines = data.decode("latin-1").replace("\r\n", "\n").replace("\r", "\n").split("\n")
+if lines and lines[-1] == "":
+    lines.pop()
+assert rows[0] == ["line", "original", "result", "verdict", "repairs", "reasons", "suggestion"], rows[0]
+assert len(rows) == len(lines) + 1, (len(rows), len(lines))
+for i, (row, line) in enumerate(zip(rows[1:], lines), 1):
+    assert len(row) == 7 and row[0] == str(i) and row[1] == line and row[3] in ("meets", "fails"), row
+PY
+}
+for cmd in correct filter; do
+    "$CLI" $cmd --report "$WORK/r.csv" "$FIX/input.txt" "$WORK/m" "$WORK/f" >"$WORK/out"; rc=$?
+    check "$cmd report exit 0" equals "$rc" 0
+    check "$cmd report bytes" same "$WORK/r.csv" "$FIX/$cmd-report.csv"
+    check "$cmd report outputs unchanged" same "$WORK/m" "$FIX/$cmd-meets.txt"
+    check "$cmd report read back" csv_rows "$WORK/r.csv" "$FIX/input.txt"
+done
+"$CLI" correct --stats "$FIX/input.txt" "$WORK/m" "$WORK/f" >"$WORK/out"
+check "stats lines" equals "$(cat "$WORK/out")" "$(printf '总数：13 符合：10 不符：3\ntrim\t2\nlower\t4\nat\t2\nno-at\t2\nending-cut\t1\nending-not-listed\t2\nlocal-too-long\t1\nsuggestion\t1')"
+"$CLI" filter --report - "$FIX/input.txt" "$WORK/m" "$WORK/f" >"$WORK/out" 2>"$WORK/err"
+check "report to stdout" same "$WORK/out" "$FIX/filter-report.csv"
+check "summary moves to stderr" equals "$(cat "$WORK/err")" "总数：13 符合：5 不符：8"
+"$CLI" filter --report - "$FIX/input.txt" - "$WORK/f" 2>/dev/null; check "report and meets both to stdout" equals "$?" 2
+printf 'qq.con\nbob@gmial.com\n' >"$WORK/typos"
+"$CLI" correct --domains "$FIX/domains.txt" --report "$WORK/r.csv" "$WORK/typos" "$WORK/m" "$WORK/f" >/dev/null
+check "suggestions from --domains" equals "$(cut -d, -f7 "$WORK/r.csv" | tr -d '\r' | tr '\n' ' ')" "suggestion @QQ.com  "
+# any bytes give a valid report: binary, quotes and commas, a line of 100,000 bytes
+{ head -c 20000 /dev/urandom | tr -d '\0'; printf '\n"a,b"@"c",d.com\n'; head -c 100000 /dev/zero | tr '\0' 'x'; printf '\n'; } >"$WORK/odd"
+for cmd in correct filter; do
+    "$CLI" $cmd --report "$WORK/r.csv" "$WORK/odd" "$WORK/m" "$WORK/f" >/dev/null; rc=$?
+    check "$cmd odd bytes report" equals "$rc" 0
+    check "$cmd odd bytes read back" csv_rows "$WORK/r.csv" "$WORK/odd"
+done
+# a report that cannot be written: exit 1, and no output put in place
+rm -f "$WORK/m" "$WORK/f"
+"$CLI" correct --report "$WORK/no/r.csv" "$FIX/input.txt" "$WORK/m" "$WORK/f" 2>"$WORK/err"; rc=$?
+check "report in a missing folder" equals "$rc:$(cat "$WORK/err")" "1:Cannot open file $WORK/no/r.csv."
+check "no output in place" test ! -e "$WORK/m" -a ! -e "$WORK/f"
+if [ -e /dev/full ]; then
+    "$CLI" correct --report /dev/full "$FIX/input.txt" "$WORK/m" "$WORK/f" 2>"$WORK/err"; rc=$?
+    check "report on a full disk" equals "$rc:$(cat "$WORK/err")" "1:Cannot write file /dev/full: No space left on device."
+    check "no output in place after a full disk" test ! -e "$WORK/m" -a ! -e "$WORK/f"
+fi
+
 # several threads give exactly the bytes of one
 for i in $(seq 1 100); do cat "$FIX/input.txt"; printf '\n'; done >"$WORK/hundred"
 for i in $(seq 1 300); do cat "$WORK/hundred"; done >"$WORK/big"

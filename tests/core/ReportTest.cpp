@@ -6,7 +6,9 @@
 
 #include "Csv.h"
 #include "DefaultDomains.h"
+#include "Defaults.h"
 #include "DomainSuggestion.h"
+#include "Explanation.h"
 #include "Report.h"
 
 using namespace quorvel;
@@ -118,4 +120,64 @@ TEST(ReportRow, fieldsInOrderCodesByKind) {
         EXPECT_EQ(out, c.written);
     }
     EXPECT_EQ(SuggestedAddress("bob", "qq.com"), "bob@qq.com");
+}
+
+namespace {
+std::string codesOf(Changes changes) {
+    std::string codes;
+    changes.forEach([&](Change change) {
+        if (!codes.empty())
+            codes += ' ';
+        codes += ChangeCode(change);
+    });
+    return codes;
+}
+} // namespace
+
+TEST(ExplainAddress, namesEveryStepThatChangedTheLineAndEveryFailedCondition) {
+    const SuffixLists lists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
+                            defaults::FourLetterSuffixes};
+    struct Case {
+        std::string line;
+        std::string shown;
+        std::string codes;
+    };
+    const Case cases[] = {
+        {"a@qq.com", "a@qq.com", ""},
+        {" \ta@qq.com\r", "a@qq.com", "trim"},
+        {"A@QQ.com", "a@qq.com", "lower"},
+        {"a@@qq.com", "a@qq.com", "at"},
+        {"a._@qq.com", "a.@qq.com", "at"},
+        {"qq.com", "@qq.com", "no-at"},
+        {"", "@", "no-at ending-not-listed"},
+        {"a@" + std::string(300, 'b') + ".com", "a@" + std::string(255, 'b'),
+         "domain-cap ending-not-listed domain-too-long"},
+        {std::string(300, 'b'), "@" + std::string(255, 'b'),
+         "no-at domain-cap ending-not-listed domain-too-long"},
+        {"a..b@qq.com", "b@qq.com", "local-run"},
+        {"a@qq..com", "a@qq", "domain-run ending-not-listed"},
+        {"a@qq.com.-", "a@qq.com", "domain-edge"},
+        {"a@qq.com123", "a@qq.com", "ending-cut"},
+        {"_a@qq.com", "a@qq.com", "local-edge"},
+        {"abcdefghijklmnopqrstu@qq.com", "abcdefghijklmnopqrstu@qq.com", "local-too-long"},
+        {"a@abcdefghijklmnopqrstuvwxyz1.com", "a@abcdefghijklmnopqrstuvwxyz1.com",
+         "domain-too-long"},
+        {"a@qq.xyz", "a@qq.xyz", "ending-not-listed"},
+        {"  AB..C@@QQ.COM.cn123 ", "c@qq.com.cn", "trim lower at local-run ending-cut"},
+    };
+    for (const Case& c : cases) {
+        const ExplainedAddress e = ExplainAddress(c.line, lists);
+        EXPECT_EQ(e.address.LocalPart + "@" + e.address.Domain, c.shown) << c.line;
+        EXPECT_EQ(codesOf(e.changes), c.codes) << c.line;
+        const CorrectedAddress fast = CorrectAddress(c.line, lists.two, lists.three, lists.four);
+        EXPECT_EQ(e.address.Meets, fast.Meets) << c.line;
+        EXPECT_EQ(e.address.LocalPart, fast.LocalPart) << c.line;
+        EXPECT_EQ(e.address.Domain, fast.Domain) << c.line;
+        // A line the rules leave alone is told by its reasons alone.
+        if (LeftAsItIs(c.line, fast.LocalPart, fast.Domain)) {
+            const Changes reasons =
+                fast.Meets ? Changes() : FailureReasons(fast.LocalPart, fast.Domain, lists);
+            EXPECT_EQ(e.changes, reasons) << c.line;
+        }
+    }
 }
