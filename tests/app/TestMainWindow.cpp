@@ -542,7 +542,7 @@ void TestMainWindow::statusPanels_data() {
     QTest::addColumn<int>("width");
     QTest::newRow("start") << 589;
     QTest::newRow("wider") << 900;
-    QTest::newRow("narrow") << 330;
+    QTest::newRow("narrowest") << 560; // the window's minimum width
 }
 
 void TestMainWindow::statusPanels() {
