@@ -50,6 +50,13 @@ public:
         std::swap(m_dataAhead, other.m_dataAhead);
         std::swap(m_endsAhead, other.m_endsAhead);
     }
+    /// Asks the processor to fetch what operator[](i) reads first, the
+    /// entry's bounds, and then, once they are at hand, its bytes: for
+    /// lookups in an order of their own, where each would miss the cache.
+    void prefetchBounds(std::size_t i) const { __builtin_prefetch(m_ends.data() + i); }
+    void prefetchBytes(std::size_t i) const {
+        __builtin_prefetch(m_data.data() + (i == 0 ? 0 : m_ends[i - 1]));
+    }
     /// Total bytes of all entries.
     [[nodiscard]] std::uint64_t byteSize() const { return m_data.size(); }
     /// Keeps the entries i for which keep(i) holds, in order, moving their

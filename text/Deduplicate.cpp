@@ -1,6 +1,7 @@
 #include "Deduplicate.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,31 +11,85 @@
 namespace quorvel {
 namespace {
 
-// An entry in the form that is compared byte for byte: itself, or with the
-// domain's ASCII letters lowered.
-class KeyMaker {
-public:
-    explicit KeyMaker(EntryComparison comparison) : m_comparison(comparison) {}
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 
-    [[nodiscard]] std::string_view key(std::string_view entry, std::string& scratch) const {
-        if (m_comparison == EntryComparison::Bytes)
-            return entry;
-        const std::size_t at = entry.find('@');
-        if (at == std::string_view::npos)
-            return entry;
-        scratch.assign(entry);
-        for (std::size_t i = at + 1; i < scratch.size(); ++i) {
-            const auto b = static_cast<unsigned char>(scratch[i]);
-            if (IsLeadByte(b) && i + 1 < scratch.size())
-                ++i; // the trail byte belongs to the character
-            else
-                scratch[i] = LowerAsciiByte(b);
+[[nodiscard]] std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * kMultiplier;
+    return h ^ (h >> 29);
+}
+
+// Hashes n bytes eight at a time, lowering ASCII letters when lower is set.
+// The bytes past p + n up to the next multiple of eight must be readable:
+// an entry of a ByteList is followed by kLineSlack readable bytes.
+[[nodiscard]] std::uint64_t hashBytes(const char* p, std::size_t n, bool lower, std::uint64_t h) {
+    for (;; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (n < 8)
+            word &= n == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * n);
+        if (lower)
+            word = LowerAsciiWord(word);
+        h = mix(h, word);
+        if (n <= 8)
+            return h;
+        n -= 8;
+    }
+}
+
+// Hashes and compares entries by one EntryComparison, without copying them.
+class EntryKeys {
+public:
+    explicit EntryKeys(EntryComparison comparison)
+        : m_domain(comparison == EntryComparison::DomainIgnoringCase) {}
+
+    [[nodiscard]] std::uint64_t hash(std::string_view entry) const {
+        std::uint64_t h = entry.size() * kMultiplier;
+        const std::size_t domain = domainStart(entry);
+        h = hashBytes(entry.data(), domain, false, h);
+        if (domain < entry.size())
+            h = hashBytes(entry.data() + domain, entry.size() - domain, true, h);
+        h ^= h >> 32;
+        h *= kMultiplier;
+        return h ^ (h >> 29);
+    }
+
+    [[nodiscard]] bool equal(std::string_view a, std::string_view b) const {
+        if (a.size() != b.size())
+            return false;
+        const std::size_t domain = domainStart(a);
+        // Equal bytes up to a's first "@" put b's first "@" at the same place.
+        if (std::memcmp(a.data(), b.data(), domain) != 0)
+            return false;
+        for (std::size_t i = domain; i < a.size();) {
+            const auto x = static_cast<unsigned char>(a[i]);
+            const auto y = static_cast<unsigned char>(b[i]);
+            if (IsLeadByte(x) && i + 1 < a.size()) { // a double-byte character, as it is
+                if (x != y || a[i + 1] != b[i + 1])
+                    return false;
+                i += 2;
+            } else {
+                if (LowerAsciiByte(x) != LowerAsciiByte(y))
+                    return false;
+                ++i;
+            }
         }
-        return scratch;
+        return true;
     }
 
 private:
-    EntryComparison m_comparison;
+    // Where the part that compares without case begins: after the first
+    // "@", or at the end.
+    [[nodiscard]] std::size_t domainStart(std::string_view entry) const {
+        if (!m_domain)
+            return entry.size();
+        // Entries are short: a plain loop beats a call of memchr.
+        for (std::size_t i = 0; i < entry.size(); ++i)
+            if (entry[i] == '@')
+                return i + 1;
+        return entry.size();
+    }
+
+    bool m_domain;
 };
 
 // Open addressing over the kept entries. A slot holds the entry's index + 1
@@ -54,6 +109,14 @@ public:
     }
     [[nodiscard]] const std::uint64_t* slotFor(std::uint64_t hash) const {
         return &m_slots[hash & m_mask];
+    }
+    /// The entry + 1 in the slot where a lookup of hash starts, if its hash
+    /// could be the same; else 0. A hint for fetching ahead only.
+    [[nodiscard]] std::size_t candidate(std::uint64_t hash) const {
+        const std::uint64_t slot = m_slots[hash & m_mask];
+        return (slot >> kIndexBits) == (hash >> kIndexBits)
+                   ? static_cast<std::size_t>(slot & kIndexMask)
+                   : 0;
     }
     /// Looks for an entry equal to the one of index; records it when there
     /// is none. Returns whether there was one.
@@ -84,36 +147,47 @@ std::size_t RemoveDuplicates(ByteList& entries, EntryComparison comparison,
     const std::size_t n = entries.size();
     if (n < 2)
         return 0;
-    const KeyMaker keys(comparison);
+    const EntryKeys keys(comparison);
     std::vector<bool> repeated(n, false);
     {
         SeenTable seen(n);
-        const std::hash<std::string_view> hasher;
-        std::string scratch, other;
-        const auto hashOf = [&](std::size_t i) {
-            return static_cast<std::uint64_t>(hasher(keys.key(entries[i], scratch)));
-        };
-        // The slots are hashed a few entries ahead and fetched into the cache
-        // while the entries before them are looked up: in a table of a
-        // hundred megabytes, nearly every first probe misses the cache.
+        // Looking up ten million entries in a table of a hundred megabytes,
+        // nearly every probe misses the cache, and so does reading the
+        // earlier entry that it finds. So each entry is hashed and its slot
+        // fetched kAhead entries before its turn; the earlier entry in that
+        // slot has its bounds fetched kBounds entries before, and its bytes
+        // kBytes entries before.
         constexpr std::size_t kAhead = 16;
-        std::uint64_t ahead[kAhead];
-        for (std::size_t i = 0; i < kAhead && i < n; ++i) {
-            ahead[i] = hashOf(i);
-            __builtin_prefetch(seen.slotFor(ahead[i]));
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint64_t hash = ahead[i % kAhead];
-            if (i + kAhead < n) {
-                ahead[i % kAhead] = hashOf(i + kAhead);
-                __builtin_prefetch(seen.slotFor(ahead[i % kAhead]));
+        constexpr std::size_t kBounds = 8;
+        constexpr std::size_t kBytes = 4;
+        std::uint64_t hashes[kAhead] = {};
+        std::size_t candidates[kAhead] = {}; // an earlier entry + 1, or 0
+        for (std::size_t t = 0; t < n + kAhead; ++t) {
+            if (t >= kAhead) { // entry i's turn, its slot in the ring is t's next
+                const std::size_t i = t - kAhead;
+                const std::string_view entry = entries[i];
+                repeated[i] = seen.findOrAdd(hashes[i % kAhead], i, [&](std::size_t earlier) {
+                    return keys.equal(entries[earlier], entry);
+                });
+                if (onProgress && (i + 1) % kDeduplicateProgressStep == 0)
+                    onProgress(i + 1);
             }
-            const std::string_view key = keys.key(entries[i], scratch);
-            repeated[i] = seen.findOrAdd(hash, i, [&](std::size_t earlier) {
-                return keys.key(entries[earlier], other) == key;
-            });
-            if (onProgress && (i + 1) % kDeduplicateProgressStep == 0)
-                onProgress(i + 1);
+            if (t < n) {
+                hashes[t % kAhead] = keys.hash(entries[t]);
+                candidates[t % kAhead] = 0;
+                __builtin_prefetch(seen.slotFor(hashes[t % kAhead]));
+            }
+            if (t >= kAhead - kBounds && t - (kAhead - kBounds) < n) {
+                const std::size_t j = (t - (kAhead - kBounds)) % kAhead;
+                candidates[j] = seen.candidate(hashes[j]);
+                if (candidates[j] != 0)
+                    entries.prefetchBounds(candidates[j] - 1);
+            }
+            if (t >= kAhead - kBytes && t - (kAhead - kBytes) < n) {
+                const std::size_t j = (t - (kAhead - kBytes)) % kAhead;
+                if (candidates[j] != 0)
+                    entries.prefetchBytes(candidates[j] - 1);
+            }
         }
     }
     return entries.retain([&](std::size_t i) { return !repeated[i]; });
