@@ -1378,7 +1378,6 @@ void TestMainWindow::saveAsksBeforeReplacing() {
 
     DialogHook::setScripted(false);
     QString question;
-    bool typed = false;
     {
         ModalDriver driver([&](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -1387,7 +1386,9 @@ void TestMainWindow::saveAsksBeforeReplacing() {
                 return;
             }
             auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (std::exchange(typed, true)) { // answered "no": the dialog is still open
+            // Answered "no": the dialog is still open. Before any question,
+            // the dialog lost the typing (while loading its folder): again.
+            if (!question.isEmpty()) {
                 dialog->reject();
                 return;
             }
