@@ -56,6 +56,11 @@ public:
     [[nodiscard]] bool equal(std::string_view a, std::string_view b) const {
         if (a.size() != b.size())
             return false;
+        // Most repeats are byte for byte the same.
+        if (std::memcmp(a.data(), b.data(), a.size()) == 0)
+            return true;
+        if (!m_domain)
+            return false;
         const std::size_t domain = domainStart(a);
         // Equal bytes up to a's first "@" put b's first "@" at the same place.
         if (std::memcmp(a.data(), b.data(), domain) != 0)
