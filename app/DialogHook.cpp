@@ -1,6 +1,8 @@
 #include "DialogHook.h"
 
+#include <QCompleter>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <deque>
 #include <utility>
@@ -19,6 +21,32 @@ HookState& state() {
     static HookState instance;
     return instance;
 }
+
+// A file dialog's name completer works on a folder model that loads in the
+// background. When a load ends after the dialog has closed, the completer
+// completes again and shows its popup for a field no longer on screen; that
+// popup then takes the user's next click. So the completers are tied to their
+// fields only while the dialog is up: detached, a completer hides its popup
+// and starts no completion.
+class CompleterTether {
+public:
+    explicit CompleterTether(QDialog& dialog) {
+        for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+            if (QCompleter* completer = edit->completer()) {
+                completer->setWidget(edit);
+                m_completers.append(completer);
+            }
+    }
+    ~CompleterTether() {
+        for (QCompleter* completer : m_completers)
+            completer->setWidget(nullptr);
+    }
+    CompleterTether(const CompleterTether&) = delete;
+    CompleterTether& operator=(const CompleterTether&) = delete;
+
+private:
+    QList<QCompleter*> m_completers;
+};
 
 } // namespace
 
@@ -58,6 +86,7 @@ bool DialogHook::exec(QFileDialog& dialog, QString* path) {
         ++s.unanswered;
         return false;
     }
+    const CompleterTether tether(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QStringList files = dialog.selectedFiles();

@@ -10,6 +10,7 @@
 #include "Cp936.h"
 #include "ResultModel.h"
 #include "StatusBar.h"
+#include "Text.h"
 
 namespace quorvel {
 namespace {
@@ -66,9 +67,13 @@ std::uint64_t FormResultViews::itemCount(ResultView view) const {
     return slot(view).view.model->entries().size();
 }
 
-void FormResultViews::setPanelText(int panel, std::string_view text) {
-    m_statusBar->setPanelText(panel, fromCp936(text));
+void FormResultViews::setPanelText(int panel, const QString& text) {
+    m_statusBar->setPanelText(panel, text);
     m_repaintStatusBar = true;
+}
+
+void FormResultViews::showCount(int panel, std::uint64_t count) {
+    setPanelText(panel, fromCp936(TextFromInt(static_cast<std::int64_t>(count))));
 }
 
 void FormResultViews::finish() {

@@ -1,6 +1,6 @@
 #pragma once
 // The window's side of the commands: entries go into the two result views'
-// models, counts into the status bar.
+// models, and what the window shows of a command goes into the status bar.
 //
 // Entries reach a view in batches: while a command runs, the views are told
 // of new entries, scrolled to the newest one and repainted at most about
@@ -35,7 +35,11 @@ public:
     void reserve(std::uint64_t entries, std::uint64_t bytes) override;
     void append(ResultView view, std::string_view entry) override;
     [[nodiscard]] std::uint64_t itemCount(ResultView view) const override;
-    void setPanelText(int panel, std::string_view text) override;
+
+    /// Replaces a status panel's whole text; painted with the views.
+    void setPanelText(int panel, const QString& text);
+    /// Shows a count in a status panel, as decimal digits.
+    void showCount(int panel, std::uint64_t count);
 
     /// Shows every entry appended so far, each view scrolled to its newest.
     /// Called when a command ends, however it ends.

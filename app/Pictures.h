@@ -6,11 +6,13 @@
 
 namespace quorvel {
 
-/// A toolbar picture (16 x 16) with its disabled-state picture; name is one
-/// of "import", "correct", "filter", "export-meets", "export-fails".
+/// A toolbar picture (16 x 16 at normal scaling) with its disabled-state
+/// picture; name is one of "import", "correct", "filter", "export-meets",
+/// "export-fails". It also holds the sizes that screens scaled to 150 %,
+/// 200 %, 300 % and 400 % ask for.
 [[nodiscard]] QIcon toolbarIcon(const QString& name);
 
-/// The window icon, 32 x 32 and 16 x 16.
+/// The window icon: 16 x 16 and 32 x 32, and larger sizes up to 256 x 256.
 [[nodiscard]] QIcon applicationIcon();
 
 } // namespace quorvel

@@ -14,6 +14,14 @@ class QSizeGrip;
 
 namespace quorvel {
 
+/// The panels that the commands write.
+namespace panel {
+inline constexpr int LineCount = 1;
+inline constexpr int MeetsCount = 3;
+inline constexpr int FailsCount = 5;
+inline constexpr int Summary = 6;
+} // namespace panel
+
 class StatusBar final : public QWidget {
     Q_OBJECT
 

@@ -496,7 +496,7 @@ void TForm1::importFile(const QString& path) {
     m_meets->setComparison(EntryComparison::Bytes);
     m_fails->setComparison(EntryComparison::Bytes);
     const std::uint64_t count = AddressList.size();
-    ShowCount(*m_views, panel::LineCount, count);
+    m_views->showCount(panel::LineCount, count);
     m_views->clearBoth();
     StatusBar1->setPanelText(panel::Summary,
                              QStringLiteral("共导入电邮：") +
@@ -505,28 +505,42 @@ void TForm1::importFile(const QString& path) {
     m_views->setPanelText(panel::FailsCount, {});
 }
 
-void TForm1::SpeedButton2Click() {
+// The count panels are emptied as the command starts and show its counts
+// only when it has run to the end.
+template <class Command> void TForm1::runViewCommand(Command&& command, std::uint64_t work) {
     runCommand(
+        [&] {
+            m_views->setPanelText(panel::MeetsCount, {});
+            m_views->setPanelText(panel::FailsCount, {});
+            const ViewCounts counts = command();
+            m_views->showCount(panel::MeetsCount, counts.meets);
+            m_views->showCount(panel::FailsCount, counts.fails);
+        },
+        work);
+}
+
+void TForm1::SpeedButton2Click() {
+    runViewCommand(
         [this] {
             const std::string two = toCp936(Edit1->text());
             const std::string three = toCp936(Edit2->text());
             const std::string four = toCp936(Edit3->text());
             m_meets->setComparison(EntryComparison::Bytes);
             m_fails->setComparison(EntryComparison::Bytes);
-            CorrectAndSeparate(AddressList, SuffixLists{two, three, four}, *m_views);
+            return CorrectAndSeparate(AddressList, SuffixLists{two, three, four}, *m_views);
         },
         AddressList.size());
 }
 
 void TForm1::SpeedButton5Click() {
-    runCommand(
+    runViewCommand(
         [this] {
             const DomainList domains(DomainListLines(toCp936(memoText())));
             // The filter finds domains without regard to case; its entries
             // repeat one another in the same way.
             m_meets->setComparison(EntryComparison::DomainIgnoringCase);
             m_fails->setComparison(EntryComparison::DomainIgnoringCase);
-            FilterMainstream(AddressList, domains, *m_views);
+            return FilterMainstream(AddressList, domains, *m_views);
         },
         AddressList.size());
 }
@@ -567,8 +581,8 @@ void TForm1::removeDuplicates(ResultView view) {
         [&] {
             const std::size_t removed =
                 entries.removeDuplicates([this](std::size_t done) { m_progress->update(done); });
-            m_views->setPanelText(view == ResultView::Meets ? panel::MeetsCount : panel::FailsCount,
-                                  TextFromInt(static_cast<std::int64_t>(entries.entries().size())));
+            m_views->showCount(view == ResultView::Meets ? panel::MeetsCount : panel::FailsCount,
+                               entries.entries().size());
             StatusBar1->setPanelText(panel::Summary, QStringLiteral("已去除重复：%1").arg(removed));
         },
         entries.entries().size());

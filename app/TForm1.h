@@ -74,6 +74,7 @@ private:
     /// Accepts a drag of one local file and imports it when it is dropped.
     void fileDragEvent(QDropEvent* event);
     template <class Command> void runCommand(Command&& command, std::uint64_t work);
+    template <class Command> void runViewCommand(Command&& command, std::uint64_t work);
     void showError(const std::string& message);
     void importFile(const QString& path);
     void exportView(const ResultModel& model);

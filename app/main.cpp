@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "AppInfo.h"
@@ -41,6 +42,12 @@ std::optional<QString> fileToImport(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before a display is looked for: scripts and package checks ask
+    // without one.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("quorvel " QUORVEL_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (!displayAvailable()) {
         std::fputs("quorvel: no display found. The window needs a graphical session: set DISPLAY "
                    "(X11) or WAYLAND_DISPLAY, or run it under xvfb-run.\n",

@@ -144,9 +144,9 @@ BENCHMARK(BM_SplitLines);
 
 void BM_FilterLookup(benchmark::State& state) {
     DomainList domains(defaults::CommonDomains);
-    std::string scratch;
+    LookupScratch scratch;
     overLines(state, [&](std::string_view line) {
-        benchmark::DoNotOptimize(domains.contains(FormFilterEntry(line).domain, scratch));
+        benchmark::DoNotOptimize(IsListed(domains, FormFilterEntry(line).domain, scratch));
     });
 }
 BENCHMARK(BM_FilterLookup);

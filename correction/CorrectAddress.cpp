@@ -1,51 +1,50 @@
+// The correction rules' fast path. Each step has its twin, under the same
+// name, in ReferenceRules.cpp, which the differential tests compare it with.
+// Two forms: Corrector::correct over string views, for lines of any length,
+// and correctInto's one pass over a line of up to 64 bytes, which finds the
+// bytes that the rules look for in bit masks (PunctuationMarks) and keeps
+// the parts as ranges of the copy it makes.
+
 #include "CorrectAddress.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "ByteBlock.h"
+#include "EndingScan.h"
+#include "PunctuationMarks.h"
 #include "Text.h"
 
 namespace quorvel {
 namespace {
 
-// The longest ending that a suffix list is searched for.
-constexpr std::size_t kLongestEnding = 5;
+using detail::EndingScan;
+using detail::PunctuationMarks;
+using detail::PunctuationPattern;
+using tables::IsEdgeCharacter;
 
-constexpr bool isEdge(char c) { return c == '.' || c == '-' || c == '_'; }
+constexpr std::size_t kLongestEnding = tables::FourLetterEnding;
+// The longest line of the one pass: one bit per byte in a mask.
+constexpr std::size_t kOnePassBytes = 64;
 
-bool listed(std::string_view ending, std::string_view list) {
-    return !ending.empty() && list.find(ending) != std::string_view::npos;
+std::string_view cap(std::string_view s, std::size_t n) {
+    return s.substr(0, std::min(s.size(), n));
 }
 
-// Does the text hold two equal edge characters side by side? Every Table B
-// token and every domain run starts with such a pair.
+// Where two equal edge characters first stand side by side, or npos. Every
+// local run token and every domain run starts with such a pair.
 std::size_t firstDoubledEdge(std::string_view s) {
     for (std::size_t i = 0; i + 1 < s.size(); ++i)
-        if (isEdge(s[i]) && s[i + 1] == s[i])
+        if (IsEdgeCharacter(s[i]) && s[i + 1] == s[i])
             return i;
     return std::string_view::npos;
 }
 
-std::string_view cap(std::string_view s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
-
-void lowerInto(std::string_view src, char* dst) {
-    for (std::size_t i = 0; i < src.size(); ++i)
-        dst[i] = LowerAsciiByte(static_cast<unsigned char>(src[i]));
-}
-
-// The last k bytes of the domain, or the whole domain where it is shorter.
-std::string_view lastBytes(std::string_view domain, std::size_t k) {
-    return domain.size() <= k ? domain : domain.substr(domain.size() - k);
-}
-
 // What one scan of a normalised line tells: where its first "@" is, whether
-// any "@" stands next to "@", ".", "-" or "_" (else no "@" repair can match),
-// and whether two equal edge characters stand side by side (else no run
-// rule can match).
+// any "@" stands next to "@" or an edge character (else no "@" repair can
+// match), and whether two equal edge characters stand side by side (else no
+// run rule can match).
 struct Shape {
     std::size_t firstAt = std::string_view::npos;
     bool atNextToPunctuation = false;
@@ -54,14 +53,13 @@ struct Shape {
 
 Shape shapeOf(std::string_view s) {
     Shape shape;
-    unsigned char prev = 0;
+    char prev = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const bool special = b == '@' || isEdge(static_cast<char>(b));
-        if (special) {
+        const char b = s[i];
+        if (b == '@' || IsEdgeCharacter(b)) {
             if (b == '@' && shape.firstAt == std::string_view::npos)
                 shape.firstAt = i;
-            if (prev == '@' || (b == '@' && isEdge(static_cast<char>(prev))))
+            if (prev == '@' || (b == '@' && IsEdgeCharacter(prev)))
                 shape.atNextToPunctuation = true;
             else if (b == prev)
                 shape.doubledEdge = true;
@@ -71,258 +69,9 @@ Shape shapeOf(std::string_view s) {
     return shape;
 }
 
-// The four bytes that the "@" and run rules look at, by their place here.
-constexpr std::string_view kPunctuation = "@.-_";
-
-constexpr std::size_t codeOf(char c) { return kPunctuation.find(c); }
-
-// A pattern made of those bytes, as their places.
-struct PunctuationPattern {
-    std::array<std::uint8_t, 8> codes{};
-    std::size_t size = 0;
-};
-
-template <std::size_t N>
-constexpr std::array<PunctuationPattern, N> patternsOf(const std::array<std::string_view, N>& texts) {
-    std::array<PunctuationPattern, N> patterns{};
-    for (std::size_t k = 0; k < N; ++k) {
-        patterns[k].size = texts[k].size();
-        for (std::size_t i = 0; i < texts[k].size(); ++i)
-            patterns[k].codes[i] = static_cast<std::uint8_t>(codeOf(texts[k][i]));
-    }
-    return patterns;
-}
-
-constexpr auto kAtRepairPatterns = patternsOf(tables::AtRepairs);
-constexpr auto kLocalRunPatterns = patternsOf(tables::LocalRuns);
-static_assert(std::all_of(kAtRepairPatterns.begin(), kAtRepairPatterns.end(),
-                          [](const PunctuationPattern& p) { return p.size >= 2 && p.size <= 8; }));
-static_assert(std::all_of(kLocalRunPatterns.begin(), kLocalRunPatterns.end(),
-                          [](const PunctuationPattern& p) {
-                              return p.size >= 2 && p.size <= 8 && p.codes[0] != 0 &&
-                                     std::all_of(p.codes.begin(), p.codes.begin() + p.size,
-                                                 [&](std::uint8_t c) { return c == p.codes[0]; });
-                          }));
-
-// Where '@', '.', '-' and '_' stand in a text of up to 64 bytes, one bit
-// per byte.
-class PunctuationMarks {
-public:
-#if defined(__SSE2__)
-    /// The marks as they are gathered sixteen bytes at a time: plain
-    /// numbers, which stay in registers.
-    struct Pieces {
-        std::uint64_t at = 0, dot = 0, dash = 0, low = 0;
-        /// Marks the sixteen bytes v, which stand at i.
-        void add(__m128i v, std::size_t i) {
-            at |= BitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('@'))) << i;
-            dot |= BitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))) << i;
-            dash |= BitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))) << i;
-            low |= BitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('_'))) << i;
-        }
-    };
-    /// The marks of pieces within valid.
-    PunctuationMarks(const Pieces& p, std::uint64_t valid)
-        : m_masks{p.at & valid, p.dot & valid, p.dash & valid, p.low & valid} {}
-    /// The marks of the n (at most 64) bytes at p, which 16 readable bytes follow.
-    static PunctuationMarks followedBySlack(const char* p, std::size_t n) {
-        Pieces pieces;
-        for (std::size_t i = 0; i < n; i += 16)
-            pieces.add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), i);
-        return PunctuationMarks(pieces, FirstBits(n));
-    }
-#endif
-    [[nodiscard]] std::uint64_t ats() const { return m_masks[0]; }
-    [[nodiscard]] std::uint64_t dots() const { return m_masks[1]; }
-    /// Does an "@" touch "@", ".", "-" or "_"? Else no "@" repair can match.
-    [[nodiscard]] bool atNextToPunctuation() const {
-        const std::uint64_t special = m_masks[0] | m_masks[1] | m_masks[2] | m_masks[3];
-        return (m_masks[0] & ((special << 1) | (special >> 1))) != 0;
-    }
-    /// False only when the pattern occurs nowhere.
-    [[nodiscard]] bool mayHold(const PunctuationPattern& p) const { return starts(p) != 0; }
-    [[nodiscard]] bool doubledEdge() const { return doubledEdges() != 0; }
-    /// Where the first occurrence of p starts within [from, to), or npos.
-    [[nodiscard]] std::size_t find(const PunctuationPattern& p, std::size_t from, std::size_t to) const {
-        return to < from + p.size ? std::string_view::npos
-                                  : first(starts(p) & within(from, to - p.size + 1));
-    }
-    /// TextReplaceAll(text, p, "@") on the n bytes at out, which hold no
-    /// double-byte character and are followed by room for 32 more, with the
-    /// marks kept up to date; returns the new number of bytes. The matches
-    /// are the leftmost ones that do not overlap, each cut to an "@".
-    std::size_t replaceWithAt(char* out, std::size_t n, const PunctuationPattern& p) {
-        const std::size_t m = p.size;
-        std::uint64_t chosen = 0;
-        for (std::uint64_t left = starts(p); left != 0;) {
-            const auto q = static_cast<std::size_t>(__builtin_ctzll(left));
-            chosen |= std::uint64_t{1} << q;
-            left = q + m >= 64 ? 0 : left & ~((std::uint64_t{1} << (q + m)) - 1);
-        }
-        // From the right, so that the places still to do stay where they are.
-        while (chosen != 0) {
-            const auto q = static_cast<std::size_t>(63 - __builtin_clzll(chosen));
-            chosen &= ~(std::uint64_t{1} << q);
-            out[q] = '@';
-            CopyInPieces(out + q + 1, out + q + m, n - (q + m));
-            n -= m - 1;
-            const std::uint64_t kept = (std::uint64_t{2} << q) - 1; // bits 0..q
-            for (std::uint64_t& mask : m_masks)
-                mask = (mask & kept) | ((mask >> (m - 1)) & ~kept);
-            for (std::size_t c = 1; c < m_masks.size(); ++c)
-                m_masks[c] &= ~(std::uint64_t{1} << q);
-            m_masks[0] |= std::uint64_t{1} << q;
-        }
-        return n;
-    }
-    /// The end of [from, to) once the edge characters at its end are cut.
-    [[nodiscard]] std::size_t lastNonEdgeEnd(std::size_t from, std::size_t to) const {
-        const std::uint64_t kept = ~edges() & within(from, to);
-        return kept == 0 ? from : static_cast<std::size_t>(64 - __builtin_clzll(kept));
-    }
-    /// The start of [from, to) once the edge characters at its start are cut.
-    [[nodiscard]] std::size_t firstNonEdge(std::size_t from, std::size_t to) const {
-        const std::uint64_t kept = ~edges() & within(from, to);
-        return kept == 0 ? to : static_cast<std::size_t>(__builtin_ctzll(kept));
-    }
-    /// Does the byte of code (its place in kPunctuation) stand twice in a
-    /// row within [from, to)?
-    [[nodiscard]] bool doubled(std::size_t code, std::size_t from, std::size_t to) const {
-        const std::uint64_t m = m_masks[code];
-        return to >= from + 2 && (m & (m >> 1) & within(from, to - 1)) != 0;
-    }
-    /// Where the first doubled edge character within [from, to) starts, or npos.
-    [[nodiscard]] std::size_t findDoubledEdge(std::size_t from, std::size_t to) const {
-        return to < from + 2 ? std::string_view::npos : first(doubledEdges() & within(from, to - 1));
-    }
-
-private:
-    [[nodiscard]] std::uint64_t starts(const PunctuationPattern& p) const {
-        std::uint64_t bits = m_masks[p.codes[0]];
-        for (std::size_t k = 1; k < p.size; ++k)
-            bits &= m_masks[p.codes[k]] >> k;
-        return bits;
-    }
-    [[nodiscard]] std::uint64_t edges() const { return m_masks[1] | m_masks[2] | m_masks[3]; }
-    [[nodiscard]] std::uint64_t doubledEdges() const {
-        return (m_masks[1] & (m_masks[1] >> 1)) | (m_masks[2] & (m_masks[2] >> 1)) |
-               (m_masks[3] & (m_masks[3] >> 1));
-    }
-    static std::uint64_t within(std::size_t from, std::size_t to) { // bits [from, to), to <= 64
-        return FirstBits(to) & ~FirstBits(from);
-    }
-    static std::size_t first(std::uint64_t bits) {
-        return bits == 0 ? std::string_view::npos : static_cast<std::size_t>(__builtin_ctzll(bits));
-    }
-    std::array<std::uint64_t, 4> m_masks; // by their places in kPunctuation
-};
-
-#if defined(__SSE2__)
-// TextTrimView for a line followed by kLineSlack readable bytes: for one of
-// up to 32 bytes, where the blanks end is read off a mask, as a loop over
-// them would stop after a number of bytes that varies from line to line.
-std::string_view trimBlanks(std::string_view line) {
-    if (line.size() > 32)
-        return TextTrimView(line);
-    std::uint64_t kept = 0; // bytes above 0x20
-    for (std::size_t i = 0; i < 32; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-        const __m128i blank = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v);
-        kept |= (~BitsOf(blank) & 0xFFFF) << i;
-    }
-    kept &= FirstBits(line.size());
-    if (kept == 0)
-        return line.substr(0, 0);
-    const auto from = static_cast<std::size_t>(__builtin_ctzll(kept));
-    const auto to = static_cast<std::size_t>(64 - __builtin_clzll(kept));
-    return line.substr(from, to - from);
-}
-#endif
-
-// The endings of both tables, second-level first, each packed as a number
-// to be compared with eight bytes of a domain at once: its bytes,
-// little-endian, and a mask of its length.
-struct PackedEnding {
-    std::uint64_t bytes = 0;
-    std::uint64_t mask = 0;
-    std::size_t size = 0;
-};
-constexpr std::size_t kSecondCount = tables::SecondLevelEndings.size();
-constexpr std::size_t kEndingCount = kSecondCount + tables::TopLevelEndings.size();
-static_assert(kEndingCount <= 32);
-
-constexpr std::array<PackedEnding, kEndingCount> kEndings = [] {
-    std::array<PackedEnding, kEndingCount> packed{};
-    for (std::size_t k = 0; k < kEndingCount; ++k) {
-        const std::string_view e = k < kSecondCount ? tables::SecondLevelEndings[k]
-                                                    : tables::TopLevelEndings[k - kSecondCount];
-        for (std::size_t i = 0; i < e.size() && i < 8; ++i) {
-            packed[k].bytes |= static_cast<std::uint64_t>(static_cast<unsigned char>(e[i])) << (8 * i);
-            packed[k].mask |= std::uint64_t{0xFF} << (8 * i);
-        }
-        packed[k].size = e.size();
-    }
-    return packed;
-}();
-static_assert(std::all_of(kEndings.begin(), kEndings.end(), [](const PackedEnding& e) {
-    return e.size >= 2 && e.size <= 8 && (e.bytes & 0xFF) == '.';
-}));
-
-// For each byte, the endings whose byte after the '.' it is: the few worth
-// comparing at a '.'.
-constexpr std::array<std::uint32_t, 256> kEndingsByNext = [] {
-    std::array<std::uint32_t, 256> by{};
-    for (std::size_t k = 0; k < kEndingCount; ++k)
-        by[(kEndings[k].bytes >> 8) & 0xFF] |= std::uint32_t{1} << k;
-    return by;
-}();
-
-// Cuts junk after a known second-level ending, or else after top-level
-// endings, each searched in the domain as the previous cut left it, and
-// passed over when it stands at the domain's first byte. A cut only
-// shortens the domain, so an ending is found in the cut domain exactly when
-// its leftmost occurrence in the whole one still fits: one scan finds them all.
-class EndingScan {
-public:
-    /// Looks at the '.' at p of the n bytes at d; word holds the bytes from
-    /// p on (those past the end are never compared).
-    void dotAt(const char* d, std::size_t n, std::size_t p, std::uint64_t word) {
-        const std::size_t rest = n - p;
-        for (std::uint32_t c = kEndingsByNext[static_cast<unsigned char>(d[p + 1])] & ~m_found;
-             c != 0; c &= c - 1) {
-            const auto k = static_cast<std::size_t>(__builtin_ctz(c));
-            if (kEndings[k].size <= rest && ((word ^ kEndings[k].bytes) & kEndings[k].mask) == 0) {
-                m_found |= std::uint32_t{1} << k;
-                m_at[k] = p;
-            }
-        }
-    }
-    /// The domain's length after the cuts, in table order.
-    [[nodiscard]] std::size_t length(std::size_t n) const {
-        std::size_t length = n;
-        auto cut = [&](std::uint32_t which) {
-            bool used = false;
-            for (std::uint32_t c = m_found & which; c != 0; c &= c - 1) {
-                const auto k = static_cast<std::size_t>(__builtin_ctz(c));
-                if (m_at[k] > 0 && m_at[k] + kEndings[k].size <= length) {
-                    length = m_at[k] + kEndings[k].size;
-                    used = true;
-                }
-            }
-            return used;
-        };
-        constexpr std::uint32_t second = (std::uint32_t{1} << kSecondCount) - 1;
-        if (!cut(second))
-            cut(~second);
-        return length;
-    }
-
-private:
-    std::uint32_t m_found = 0; // endings seen so far
-    std::array<std::size_t, kEndingCount> m_at;
-};
-
-std::string_view repairEnding(std::string_view domain) {
+// Step 7's cuts: junk after a known ending goes, every dot's ending looked
+// up in one scan.
+std::string_view cutAfterEndings(std::string_view domain) {
     const char* d = domain.data();
     const std::size_t n = domain.size();
     EndingScan scan;
@@ -338,9 +87,9 @@ std::string_view repairEnding(std::string_view domain) {
     return domain.substr(0, scan.length(n));
 }
 
-/// repairEnding for a domain of up to 64 bytes whose dots are known (bit i:
-/// domain[i]) and which 8 readable bytes follow.
-std::string_view repairEnding(std::string_view domain, std::uint64_t dots) {
+// The same for a domain of up to 64 bytes whose dots are known (bit i:
+// domain[i]) and which 8 readable bytes follow.
+std::string_view cutAfterEndings(std::string_view domain, std::uint64_t dots) {
     const char* d = domain.data();
     const std::size_t n = domain.size();
     EndingScan scan;
@@ -355,154 +104,277 @@ std::string_view repairEnding(std::string_view domain, std::uint64_t dots) {
     return domain.substr(0, scan.length(n));
 }
 
-} // namespace
-
-bool HasListedSuffix(std::string_view domain, std::string_view two, std::string_view three,
-                     std::string_view four) {
-    return listed(lastBytes(domain, 3), two) || listed(lastBytes(domain, 4), three) ||
-           listed(lastBytes(domain, 5), four);
+// 9., shared by both forms.
+[[gnu::always_inline]] inline bool verdict(bool listed, std::size_t localSize,
+                                           std::size_t domainSize) {
+    return listed && localSize <= tables::MaxMeetingLocalPart &&
+           domainSize <= tables::MaxMeetingDomain;
 }
 
-namespace detail {
-namespace {
+// ---------------------------------------------------------------------------
+// The steps over string views (Corrector::correct).
 
-constexpr std::size_t kLongestIndexedList = 1024;
+struct Parts {
+    std::string_view local;
+    std::string_view domain;
+};
 
-std::uint64_t packEnding(std::string_view s) {
-    std::uint64_t v = static_cast<std::uint64_t>(s.size()) << 40;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        v |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
-    return v;
+// 1. Trimmed, and copied lowered to buffer; returns the trimmed line.
+std::string_view normalise(std::string_view line, std::string& buffer) {
+    const std::string_view trimmed = TextTrimView(line);
+    buffer.resize(trimmed.size());
+    char* out = buffer.data(); // a local pointer, so that the loop is vectorised
+    for (std::size_t i = 0; i < trimmed.size(); ++i)
+        out[i] = LowerAsciiByte(static_cast<unsigned char>(trimmed[i]));
+    return trimmed;
 }
 
-std::size_t slotOf(std::uint64_t key, unsigned shift) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+// 2. In place; only when an "@" touches the bytes of the repairs.
+void repairAt(std::string& s, Shape& shape) {
+    if (!shape.atNextToPunctuation)
+        return;
+    for (std::string_view entry : tables::AtRepairs)
+        detail::ReplacePunctuationWithAt(s, entry);
+    shape = shapeOf(s);
 }
 
-} // namespace
+// 3.
+Parts splitAtFirstAt(std::string_view s, const Shape& shape) {
+    if (shape.firstAt == std::string_view::npos)
+        return {{}, cap(s, tables::MaxDomain)};
+    return {s.substr(0, shape.firstAt), cap(s.substr(shape.firstAt + 1), tables::MaxDomain)};
+}
 
-SuffixIndex::SuffixIndex(SuffixLists lists) {
-    for (auto [list, text] : {std::pair{&m_two, lists.two}, std::pair{&m_three, lists.three},
-                              std::pair{&m_four, lists.four}}) {
-        list->text = text;
-        if (text.size() > kLongestIndexedList)
-            continue; // searched as text instead
-        std::size_t capacity = 16;
-        unsigned bits = 4;
-        while (capacity < 2 * kLongestEnding * text.size()) {
-            capacity *= 2;
-            ++bits;
-        }
-        list->slots.assign(capacity, 0);
-        list->shift = 64 - bits;
-        for (std::size_t k = 1; k <= kLongestEnding; ++k) {
-            for (std::size_t i = 0; i + k <= text.size(); ++i) {
-                const std::uint64_t key = packEnding(text.substr(i, k));
-                std::size_t slot = slotOf(key, list->shift);
-                while (list->slots[slot] != 0 && list->slots[slot] != key)
-                    slot = (slot + 1) & (capacity - 1);
-                list->slots[slot] = key;
-            }
-        }
+// 4.
+std::string_view cutLocalRuns(std::string_view local) {
+    if (firstDoubledEdge(local) == std::string_view::npos)
+        return local;
+    for (std::string_view token : tables::LocalRuns) {
+        const std::size_t q = local.find(token);
+        if (q != std::string_view::npos)
+            local = cap(local.substr(q + token.size()), tables::MaxKeptLocalPart);
+    }
+    return local;
+}
+
+// 5.
+std::string_view cutDomainRun(std::string_view domain) {
+    const std::size_t q = firstDoubledEdge(domain);
+    return q == std::string_view::npos ? domain : domain.substr(0, q);
+}
+
+// 6.
+std::string_view dropTrailingEdges(std::string_view domain) {
+    while (!domain.empty() && IsEdgeCharacter(domain.back()))
+        domain.remove_suffix(1);
+    return domain;
+}
+
+// 7., only when the ending is not listed already; listed tells whether the
+// domain left is.
+std::string_view repairEnding(std::string_view domain, const detail::SuffixIndex& suffixes,
+                              bool& listed) {
+    listed = suffixes.hasListedSuffix(domain);
+    if (listed)
+        return domain;
+    domain = cutAfterEndings(domain);
+    listed = suffixes.hasListedSuffix(domain);
+    return domain;
+}
+
+// 8.
+std::string_view dropLeadingEdges(std::string_view local) {
+    while (!local.empty() && IsEdgeCharacter(local.front()))
+        local = cap(local.substr(1), tables::MaxKeptLocalPart);
+    return local;
+}
+
+// ---------------------------------------------------------------------------
+// The steps of the one pass (Corrector::correctInto): a line of up to 64
+// bytes corrected in out, its punctuation kept as bit masks. What is left of
+// the line stays in one piece in out: the local part ends at the "@" and the
+// domain starts after it, and only their outer ends are cut.
+
+struct OnePass {
+    char* out;
+    std::size_t n = 0;       // bytes in out
+    std::uint64_t highs = 0; // bytes from 0x80: double-byte characters may start there
+    bool repaired = false;   // an "@" repair changed the line
+    bool hasAt = false;
+    std::size_t localFrom = 0, localTo = 0, domainFrom = 0, domainTo = 0;
+};
+
+// TextTrimView for a line followed by kLineSlack readable bytes: for one of
+// up to 32 bytes, where the blanks end is read off a mask, as a loop over
+// them would stop after a number of bytes that varies from line to line.
+std::string_view trimBlanks(std::string_view line) {
+    if (line.size() > 32)
+        return TextTrimView(line);
+    const std::uint64_t kept =
+        ~ByteBlock<2>::load(line.data()).atMost(0x20) & FirstBits(line.size());
+    if (kept == 0)
+        return line.substr(0, 0);
+    const auto from = static_cast<std::size_t>(__builtin_ctzll(kept));
+    const auto to = static_cast<std::size_t>(64 - __builtin_clzll(kept));
+    return line.substr(from, to - from);
+}
+
+// 1. Copied lowered to out while the bytes are marked. s is the trimmed line.
+[[gnu::always_inline]] inline void normalise(OnePass& p, PunctuationMarks& marks,
+                                             std::string_view s) {
+    p.n = s.size();
+    PunctuationMarks::Pieces pieces;
+    std::uint64_t highs = 0;
+    auto piece = [&](std::size_t i) __attribute__((always_inline)) {
+        const auto block = ByteBlock<1>::load(s.data() + i);
+        block.lowered().store(p.out + i);
+        highs |= block.high() << i;
+        pieces.add(block, i);
+    };
+    // Two pieces whatever the length up to 32 bytes, the most common
+    // lengths: a loop's end would be mispredicted from line to line.
+    piece(0);
+    piece(16);
+    for (std::size_t i = 32; i < p.n; i += 16)
+        piece(i);
+    p.highs = highs;
+    marks.mark(pieces, FirstBits(p.n));
+}
+
+// 2. One pass per entry in order; a pass is skipped when its bytes cannot
+// occur. The passes are written out one by one, each with its pattern known
+// here, so that looking for it is a few shifts and ands.
+template <std::size_t K>
+[[gnu::always_inline]] inline void repairAtWith(OnePass& p, PunctuationMarks& marks,
+                                                bool singleByte) {
+    constexpr PunctuationPattern pattern = detail::kAtRepairPatterns[K];
+    if (!marks.mayHold(pattern))
+        return;
+    if (singleByte) {
+        p.n = marks.replaceWithAt(p.out, p.n, pattern);
+        p.repaired = true;
+        return;
+    }
+    const std::size_t before = p.n;
+    p.n = detail::ReplacePunctuationWithAt(p.out, p.n, tables::AtRepairs[K]);
+    if (p.n != before) { // every replacement shortens
+        p.repaired = true;
+        marks.markFollowedBySlack(p.out, p.n);
     }
 }
 
-bool SuffixIndex::List::contains(std::string_view ending) const {
-    if (ending.empty())
-        return false;
-    if (text.size() > kLongestIndexedList)
-        return text.find(ending) != std::string_view::npos;
-    const std::uint64_t key = packEnding(ending);
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t slot = slotOf(key, shift);; slot = (slot + 1) & mask) {
-        if (slots[slot] == key)
-            return true;
-        if (slots[slot] == 0)
-            return false;
+[[gnu::always_inline]] inline void repairAt(OnePass& p, PunctuationMarks& marks) {
+    if (!marks.atNextToPunctuation())
+        return;
+    const bool singleByte = (p.highs & FirstBits(p.n)) == 0;
+    [&]<std::size_t... K>(std::index_sequence<K...>) __attribute__((always_inline)) {
+        (repairAtWith<K>(p, marks, singleByte), ...);
+    }
+    (std::make_index_sequence<tables::AtRepairs.size()>{});
+}
+
+// 3. Without an "@", the whole is the domain.
+[[gnu::always_inline]] inline void splitAtFirstAt(OnePass& p, PunctuationMarks& marks) {
+    p.hasAt = marks.ats() != 0;
+    p.domainTo = p.n;
+    if (p.hasAt) {
+        p.localTo = static_cast<std::size_t>(__builtin_ctzll(marks.ats()));
+        p.domainFrom = p.localTo + 1;
     }
 }
 
-bool SuffixIndex::hasListedSuffix(std::string_view domain) const {
-    // 0 only for the empty domain, whose answer, false, an empty slot holds too.
-    const std::uint64_t key = packEnding(lastBytes(domain, kLongestEnding));
-    const std::size_t slot = slotOf(key, kCacheShift);
-    if (m_cacheKeys[slot] == key)
-        return m_cacheAnswers[slot];
-    return lookup(domain, key, slot);
+// 4. Written out token by token, as the "@" passes are; the tokens of a
+// character are passed over together when it stands doubled nowhere in what
+// is left.
+template <std::size_t K>
+[[gnu::always_inline]] inline void cutLocalRunOf(OnePass& p, PunctuationMarks& marks, bool& none) {
+    constexpr PunctuationPattern token = detail::kLocalRunPatterns[K];
+    if constexpr (K == 0 || detail::kLocalRunPatterns[K - 1].codes[0] != token.codes[0])
+        none = !marks.doubled(token.codes[0], p.localFrom, p.localTo);
+    if (none)
+        return;
+    const std::size_t q = marks.find(token, p.localFrom, p.localTo);
+    if (q != std::string_view::npos)
+        p.localFrom = q + token.size;
 }
 
-bool SuffixIndex::lookup(std::string_view domain, std::uint64_t key, std::size_t slot) const {
-    const bool listed = m_two.contains(lastBytes(domain, 3)) ||
-                        m_three.contains(lastBytes(domain, 4)) ||
-                        m_four.contains(lastBytes(domain, 5));
-    m_cacheKeys[slot] = key;
-    m_cacheAnswers[slot] = listed;
-    return listed;
+[[gnu::always_inline]] inline void cutLocalRuns(OnePass& p, PunctuationMarks& marks) {
+    if (marks.findDoubledEdge(p.localFrom, p.localTo) == std::string_view::npos)
+        return;
+    bool none = false;
+    [&]<std::size_t... K>(std::index_sequence<K...>) __attribute__((always_inline)) {
+        (cutLocalRunOf<K>(p, marks, none), ...);
+    }
+    (std::make_index_sequence<detail::kLocalRunPatterns.size()>{});
 }
 
-} // namespace detail
+// 5.
+[[gnu::always_inline]] inline void cutDomainRun(OnePass& p, PunctuationMarks& marks) {
+    if (std::size_t q = marks.findDoubledEdge(p.domainFrom, p.domainTo);
+        q != std::string_view::npos)
+        p.domainTo = q;
+}
+
+// 6. One look says whether there are any, and the marks say how many, so
+// that a line with some costs one mispredicted branch, not also a loop's end.
+[[gnu::always_inline]] inline void dropTrailingEdges(OnePass& p, PunctuationMarks& marks) {
+    if (p.domainTo > p.domainFrom && IsEdgeCharacter(p.out[p.domainTo - 1]))
+        p.domainTo = marks.lastNonEdgeEnd(p.domainFrom, p.domainTo);
+}
+
+// 7., only when the ending is not listed already; returns whether the domain
+// left is. s is the trimmed line.
+[[gnu::always_inline]] inline bool repairEnding(OnePass& p, const PunctuationMarks& marks,
+                                                std::string_view s,
+                                                const detail::SuffixIndex& suffixes) {
+    std::string_view domain(p.out + p.domainFrom, p.domainTo - p.domainFrom);
+    bool listed = false;
+    if (!p.repaired && domain.size() >= kLongestEnding) {
+        // Read from the line, lowered here: reading back the bytes just
+        // stored to out would wait for the stores.
+        const char* end = s.data() + p.domainTo;
+        std::uint32_t first4 = 0;
+        std::memcpy(&first4, end - kLongestEnding, 4);
+        const std::uint64_t last5 =
+            LowerAsciiWord(first4 | std::uint64_t{static_cast<unsigned char>(end[-1])} << 32);
+        listed = suffixes.hasListedSuffix(domain, last5);
+    } else {
+        listed = suffixes.hasListedSuffix(domain);
+    }
+    if (listed)
+        return true;
+    if (!domain.empty()) { // so domainFrom < 64
+        const std::uint64_t dots = marks.dots() >> p.domainFrom;
+        domain = cutAfterEndings(domain, dots & ~(~std::uint64_t{1} << (domain.size() - 1)));
+        p.domainTo = p.domainFrom + domain.size();
+    }
+    return suffixes.hasListedSuffix(domain);
+}
+
+// 8. The same way as 6.
+[[gnu::always_inline]] inline void dropLeadingEdges(OnePass& p, PunctuationMarks& marks) {
+    if (p.localFrom < p.localTo && IsEdgeCharacter(p.out[p.localFrom]))
+        p.localFrom = marks.firstNonEdge(p.localFrom, p.localTo);
+}
+
+} // namespace
 
 CorrectedView Corrector::correct(std::string_view line) {
-    // 1. Normalise, copying and lowering in one pass.
-    const std::string_view trimmed = TextTrimView(line);
-    m_buffer.resize(trimmed.size());
-    lowerInto(trimmed, m_buffer.data());
-
-    // One look at the bytes tells which of the repairs can change anything.
-    // Lowering changes none of the bytes looked for, so the line serves.
-    Shape shape = shapeOf(trimmed);
-
-    // 2. Repair the "@", one pass per entry in order.
-    if (shape.atNextToPunctuation) {
-        for (std::string_view entry : tables::AtRepairs)
-            detail::ReplacePunctuationWithAt(m_buffer, entry);
-        shape = shapeOf(m_buffer);
-    }
-
-    // 3. Split at the first "@".
-    const std::string_view s = m_buffer;
-    std::string_view local, domain;
-    if (shape.firstAt == std::string_view::npos) {
-        domain = cap(s, tables::MaxDomain);
-    } else {
-        local = s.substr(0, shape.firstAt);
-        domain = cap(s.substr(shape.firstAt + 1), tables::MaxDomain);
-    }
-
+    // 1. One look at the bytes tells which of the repairs can change
+    // anything; lowering changes none of the bytes looked for, so the
+    // trimmed line serves.
+    Shape shape = shapeOf(normalise(line, m_buffer));
+    repairAt(m_buffer, shape);                              // 2.
+    auto [local, domain] = splitAtFirstAt(m_buffer, shape); // 3.
     if (shape.doubledEdge) {
-        // 4. Runs in the local part: each token once, cutting through its
-        // first occurrence and keeping at most 255 bytes after it.
-        if (firstDoubledEdge(local) != std::string_view::npos) {
-            for (std::string_view token : tables::LocalRuns) {
-                std::size_t q = local.find(token);
-                if (q != std::string_view::npos)
-                    local = cap(local.substr(q + token.size()), tables::MaxKeptLocalPart);
-            }
-        }
-        // 5. Runs in the domain: cut before the first doubled edge character.
-        if (std::size_t q = firstDoubledEdge(domain); q != std::string_view::npos)
-            domain = domain.substr(0, q);
+        local = cutLocalRuns(local);   // 4.
+        domain = cutDomainRun(domain); // 5.
     }
-
-    // 6. Trailing edge characters.
-    while (!domain.empty() && isEdge(domain.back()))
-        domain.remove_suffix(1);
-
-    // 7. Ending repair, only when the ending is not already listed.
-    bool listedEnding = m_suffixes.hasListedSuffix(domain);
-    if (!listedEnding) {
-        domain = repairEnding(domain);
-        listedEnding = m_suffixes.hasListedSuffix(domain);
-    }
-
-    // 8. Leading edge characters, keeping at most 255 bytes each time.
-    while (!local.empty() && isEdge(local.front()))
-        local = cap(local.substr(1), tables::MaxKeptLocalPart);
-
-    // 9. Verdict.
-    const bool meets = listedEnding && local.size() <= tables::MaxMeetingLocalPart &&
-                       domain.size() <= tables::MaxMeetingDomain;
-    return {local, domain, meets};
+    domain = dropTrailingEdges(domain); // 6.
+    bool listed = false;
+    domain = repairEnding(domain, m_suffixes, listed);                    // 7.
+    local = dropLeadingEdges(local);                                      // 8.
+    return {local, domain, verdict(listed, local.size(), domain.size())}; // 9., 10.
 }
 
 std::string_view Corrector::displayed(const CorrectedView& r) {
@@ -522,210 +394,44 @@ std::string_view Corrector::displayed(const CorrectedView& r) {
 }
 
 std::string_view Corrector::correctInto(std::string_view line, char* out, bool& meets) {
-#if defined(__SSE2__)
-    // Lines of up to 64 bytes, nearly all, are corrected in out, with the
-    // places of "@", ".", "-" and "_" kept as bit masks: the steps below are
-    // those of correct(), searched in the masks. What is left of the line
-    // stays in one piece in out: the local part ends at the "@" and the
-    // domain starts after it, and only their outer ends are cut.
     // Most lines have nothing to trim: two looks say so without a call.
     const bool untrimmed = !line.empty() && static_cast<unsigned char>(line.front()) > 0x20 &&
                            static_cast<unsigned char>(line.back()) > 0x20;
     const std::string_view s = untrimmed ? line : trimBlanks(line);
-    std::size_t n = s.size();
-    if (n <= 64) {
-        // 1. Normalise: copied lowered to out while the bytes are marked.
-        PunctuationMarks::Pieces pieces;
-        std::uint64_t highs = 0; // bytes from 0x80: double-byte characters may start there
-        auto chunk = [&](std::size_t i) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-            highs |= BitsOf(v) << i;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), LowerAscii16(v));
-            pieces.add(v, i);
-        };
-        // Two pieces whatever the length up to 32 bytes, the most common
-        // lengths: a loop's end would be mispredicted from line to line.
-        chunk(0);
-        chunk(16);
-        for (std::size_t i = 32; i < n; i += 16)
-            chunk(i);
-        const std::uint64_t valid = FirstBits(n);
-        PunctuationMarks marks(pieces, valid);
-
-        // 2. Repair the "@", one pass per entry in order; a pass is skipped
-        // when its bytes cannot occur.
-        bool repaired = false;
-        if (marks.atNextToPunctuation()) {
-            const bool singleByte = (highs & valid) == 0;
-            // The passes written out one by one, each with its pattern known
-            // here, so that looking for it is a few shifts and ands.
-            auto pass = [&]<std::size_t K>() {
-                constexpr PunctuationPattern pattern = kAtRepairPatterns[K];
-                if (!marks.mayHold(pattern))
-                    return;
-                if (singleByte) {
-                    n = marks.replaceWithAt(out, n, pattern);
-                    repaired = true;
-                    return;
-                }
-                const std::size_t before = n;
-                n = detail::ReplacePunctuationWithAt(out, n, tables::AtRepairs[K]);
-                if (n != before) { // every replacement shortens
-                    repaired = true;
-                    marks = PunctuationMarks::followedBySlack(out, n);
-                }
-            };
-            [&]<std::size_t... K>(std::index_sequence<K...>) {
-                (pass.template operator()<K>(), ...);
-            }(std::make_index_sequence<tables::AtRepairs.size()>{});
-        }
-
-        // 3. Split at the first "@"; without one, the whole is the domain.
-        const bool hasAt = marks.ats() != 0;
-        std::size_t localFrom = 0, localTo = 0, domainFrom = 0, domainTo = n;
-        if (hasAt) {
-            localTo = static_cast<std::size_t>(__builtin_ctzll(marks.ats()));
-            domainFrom = localTo + 1;
-        }
-
-        if (marks.doubledEdge()) {
-            // 4. Runs in the local part: each token once, cutting through
-            // its first occurrence.
-            if (marks.findDoubledEdge(localFrom, localTo) != std::string_view::npos) {
-                // Written out token by token, as the "@" passes are; the
-                // tokens of a character are passed over together when it
-                // stands doubled nowhere in what is left.
-                bool none = false;
-                auto cutThrough = [&]<std::size_t K>() {
-                    constexpr PunctuationPattern token = kLocalRunPatterns[K];
-                    if constexpr (K == 0 || kLocalRunPatterns[K - 1].codes[0] != token.codes[0])
-                        none = !marks.doubled(token.codes[0], localFrom, localTo);
-                    if (none)
-                        return;
-                    const std::size_t q = marks.find(token, localFrom, localTo);
-                    if (q != std::string_view::npos)
-                        localFrom = q + token.size;
-                };
-                [&]<std::size_t... K>(std::index_sequence<K...>) {
-                    (cutThrough.template operator()<K>(), ...);
-                }(std::make_index_sequence<kLocalRunPatterns.size()>{});
-            }
-            // 5. Runs in the domain: cut before the first doubled edge character.
-            if (std::size_t q = marks.findDoubledEdge(domainFrom, domainTo);
-                q != std::string_view::npos)
-                domainTo = q;
-        }
-
-        // 6. Trailing edge characters: one look says whether there are any,
-        // and the marks say how many, so that a line with some costs one
-        // mispredicted branch, not also a loop's end.
-        if (domainTo > domainFrom && isEdge(out[domainTo - 1]))
-            domainTo = marks.lastNonEdgeEnd(domainFrom, domainTo);
-
-        // 7. Ending repair, only when the ending is not already listed.
-        std::string_view domain(out + domainFrom, domainTo - domainFrom);
-        bool listed = false;
-        if (!repaired && domain.size() >= kLongestEnding) {
-            // Read from the line, lowered here: reading back the bytes just
-            // stored to out would wait for the stores.
-            const char* end = s.data() + domainTo;
-            std::uint32_t first4 = 0;
-            std::memcpy(&first4, end - kLongestEnding, 4);
-            const std::uint64_t last5 =
-                LowerAsciiWord(first4 | std::uint64_t{static_cast<unsigned char>(end[-1])} << 32);
-            listed = m_suffixes.hasListedSuffix(domain, last5);
-        } else {
-            listed = m_suffixes.hasListedSuffix(domain);
-        }
-        if (!listed) {
-            if (!domain.empty()) { // so domainFrom < 64
-                const std::uint64_t dots = marks.dots() >> domainFrom;
-                domain = repairEnding(domain, dots & ~(~std::uint64_t{1} << (domain.size() - 1)));
-            }
-            listed = m_suffixes.hasListedSuffix(domain);
-        }
-
-        // 8. Leading edge characters, the same way.
-        if (localFrom < localTo && isEdge(out[localFrom]))
-            localFrom = marks.firstNonEdge(localFrom, localTo);
-
-        // 9. Verdict.
-        meets = listed && localTo - localFrom <= tables::MaxMeetingLocalPart &&
-                domain.size() <= tables::MaxMeetingDomain;
-        if (!hasAt) {
-            std::memmove(out + 1, out, domain.size());
-            out[0] = '@';
-            return std::string_view(out, 1 + domain.size());
-        }
-        return std::string_view(out + localFrom, domainFrom + domain.size() - localFrom);
+    if (s.size() > kOnePassBytes) {
+        const CorrectedView r = correct(line);
+        const std::string_view shown = displayed(r);
+        std::memcpy(out, shown.data(), shown.size());
+        meets = r.Meets;
+        return std::string_view(out, shown.size());
     }
-#endif
-    const CorrectedView r = correct(line);
-    const std::string_view shown = displayed(r);
-    std::memcpy(out, shown.data(), shown.size());
-    meets = r.Meets;
-    return std::string_view(out, shown.size());
+    OnePass p{out};
+    PunctuationMarks marks;
+    normalise(p, marks, s);   // 1.
+    repairAt(p, marks);       // 2.
+    splitAtFirstAt(p, marks); // 3.
+    if (marks.doubledEdge()) {
+        cutLocalRuns(p, marks); // 4.
+        cutDomainRun(p, marks); // 5.
+    }
+    dropTrailingEdges(p, marks); // 6.
+
+    const bool listed = repairEnding(p, marks, s, m_suffixes);                   // 7.
+    dropLeadingEdges(p, marks);                                                  // 8.
+    meets = verdict(listed, p.localTo - p.localFrom, p.domainTo - p.domainFrom); // 9.
+    if (!p.hasAt) {                                                              // 10.
+        std::memmove(out + 1, out, p.domainTo);
+        out[0] = '@';
+        return std::string_view(out, 1 + p.domainTo);
+    }
+    return std::string_view(out + p.localFrom, p.domainTo - p.localFrom);
 }
 
-CorrectedAddress CorrectAddress(std::string_view line, std::string_view two,
-                                std::string_view three, std::string_view four) {
+CorrectedAddress CorrectAddress(std::string_view line, std::string_view two, std::string_view three,
+                                std::string_view four) {
     Corrector corrector(SuffixLists{two, three, four});
     CorrectedView v = corrector.correct(line);
     return {std::string(v.LocalPart), std::string(v.Domain), v.Meets};
-}
-
-CorrectedAddress CorrectAddressPlain(std::string_view line, SuffixLists lists) {
-    std::string s = TextLower(TextTrim(line));
-    for (std::string_view entry : tables::AtRepairs)
-        s = TextReplaceAll(s, entry, "@");
-
-    const auto p = static_cast<std::int64_t>(TextPos("@", s));
-    std::string local = TextCopy(s, 1, p - 1);
-    std::string domain = TextCopy(s, p + 1, 255);
-
-    for (std::string_view token : tables::LocalRuns) {
-        const auto q = static_cast<std::int64_t>(TextPos(token, local));
-        if (q > 0)
-            local = TextCopy(local, q + static_cast<std::int64_t>(TextLength(token)), 255);
-    }
-
-    std::int64_t cut = 0;
-    for (std::string_view run : {"..", "--", "__"}) {
-        const auto q = static_cast<std::int64_t>(TextPos(run, domain));
-        if (q > 0 && (cut == 0 || q < cut))
-            cut = q;
-    }
-    if (cut > 0)
-        domain = TextCopy(domain, 1, cut - 1);
-
-    while (!domain.empty() && isEdge(domain.back()))
-        domain = TextCopy(domain, 1, static_cast<std::int64_t>(TextLength(domain)) - 1);
-
-    if (!HasListedSuffix(domain, lists.two, lists.three, lists.four)) {
-        bool used = false;
-        for (std::string_view ending : tables::SecondLevelEndings) {
-            const auto q = static_cast<std::int64_t>(TextPos(ending, domain));
-            if (q > 1) {
-                domain = TextCopy(domain, 1, q + 6);
-                used = true;
-            }
-        }
-        if (!used) {
-            for (std::string_view ending : tables::TopLevelEndings) {
-                const auto q = static_cast<std::int64_t>(TextPos(ending, domain));
-                if (q > 1)
-                    domain = TextCopy(domain, 1,
-                                      q + static_cast<std::int64_t>(TextLength(ending)) - 1);
-            }
-        }
-    }
-
-    while (!local.empty() && isEdge(local.front()))
-        local = TextCopy(local, 2, 255);
-
-    const bool meets = HasListedSuffix(domain, lists.two, lists.three, lists.four) &&
-                       TextLength(local) <= 20 && TextLength(domain) <= 30;
-    return {local, domain, meets};
 }
 
 } // namespace quorvel

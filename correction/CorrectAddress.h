@@ -33,12 +33,17 @@ struct CorrectedView {
     bool Meets = false;
 };
 
+/// The fixed tables and limits of the rules, in the order of use. Every
+/// path builds on these, so that a rule changes in one place.
 namespace tables {
 inline constexpr std::array<std::string_view, 8> AtRepairs = {"@@@", "@@", "@.", "@-",
                                                               "@_",  ".@", "-@", "_@"};
 inline constexpr std::array<std::string_view, 13> LocalRuns = {
     "......", ".....", "....", "...", "..",  "------", "-----",
     "----",   "---",   "--",   "____", "___", "__"};
+/// The edge characters: dropped at the ends of the parts, and doubled they
+/// make the domain's runs.
+inline constexpr std::array<char, 3> EdgeCharacters = {'.', '-', '_'};
 inline constexpr std::array<std::string_view, 5> SecondLevelEndings = {
     ".com.cn", ".net.cn", ".org.cn", ".edu.cn", ".gov.cn"};
 inline constexpr std::array<std::string_view, 16> TopLevelEndings = {
@@ -48,6 +53,18 @@ inline constexpr std::size_t MaxMeetingLocalPart = 20;
 inline constexpr std::size_t MaxMeetingDomain = 30;
 inline constexpr std::size_t MaxDomain = 255;
 inline constexpr std::size_t MaxKeptLocalPart = 255;
+/// How many of the domain's last bytes are searched in the two-, three- and
+/// four-letter suffix lists.
+inline constexpr std::size_t TwoLetterEnding = 3;
+inline constexpr std::size_t ThreeLetterEnding = 4;
+inline constexpr std::size_t FourLetterEnding = 5;
+
+[[nodiscard]] constexpr bool IsEdgeCharacter(char c) {
+    for (char edge : EdgeCharacters)
+        if (c == edge)
+            return true;
+    return false;
+}
 } // namespace tables
 
 /// Does the domain end with a listed suffix: its last 3 bytes found in the
@@ -72,7 +89,7 @@ public:
     /// The same for a domain of five bytes or more whose last five bytes,
     /// read as a little-endian number, are last5.
     [[nodiscard]] bool hasListedSuffix(std::string_view domain, std::uint64_t last5) const {
-        const std::uint64_t key = last5 | (std::uint64_t{5} << 40);
+        const std::uint64_t key = last5 | (std::uint64_t{tables::FourLetterEnding} << 40);
         const auto slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> kCacheShift);
         if (m_cacheKeys[slot] == key)
             return m_cacheAnswers[slot];
@@ -118,8 +135,8 @@ private:
     std::string m_displayed;
 };
 
-/// The same result computed step by step with the plain text operations,
-/// kept to check the fast path against.
+/// The reference: the same result computed step by step with the plain
+/// text operations (ReferenceRules.cpp), which the fast path is tested against.
 [[nodiscard]] CorrectedAddress CorrectAddressPlain(std::string_view line, SuffixLists lists);
 
 } // namespace quorvel

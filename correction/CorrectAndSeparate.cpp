@@ -17,16 +17,13 @@ void AppendCorrected(const ByteList& lines, Corrector& corrector, ResultViews& v
     }
 }
 
-void CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& views) {
+ViewCounts CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& views) {
     views.clearBoth();
-    views.setPanelText(panel::MeetsCount, {});
-    views.setPanelText(panel::FailsCount, {});
     // An entry is at most a byte longer than its line.
     views.reserve(lines.size(), lines.byteSize() + lines.size());
     Corrector corrector(lists);
     AppendCorrected(lines, corrector, views);
-    ShowCount(views, panel::MeetsCount, views.itemCount(ResultView::Meets));
-    ShowCount(views, panel::FailsCount, views.itemCount(ResultView::Fails));
+    return views.counts();
 }
 
 bool CorrectText(std::string_view text, Corrector& corrector, LineOutputs& outputs) {

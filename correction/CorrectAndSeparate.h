@@ -10,9 +10,9 @@
 
 namespace quorvel {
 
-/// Runs the whole command over lines: clears both views and the two count
-/// panels, appends one entry per line in order, then shows the two counts.
-void CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& views);
+/// Runs the whole command over lines: clears both views, appends one entry
+/// per line in order, and returns the views' counts.
+ViewCounts CorrectAndSeparate(const ByteList& lines, SuffixLists lists, ResultViews& views);
 
 /// The command's loop alone: appends the entry of every line, in order.
 void AppendCorrected(const ByteList& lines, Corrector& corrector, ResultViews& views);

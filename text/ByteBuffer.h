@@ -7,12 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <memory>
 #include <string_view>
 #include <utility>
+
+#include "ByteBlock.h"
 
 namespace quorvel {
 
@@ -108,16 +107,7 @@ void MapForWriting(const void* data, std::size_t bytes);
 inline void CopyInPieces(char* to, const char* from, std::size_t n) {
     // The first 32 whatever n is: a loop's end would be mispredicted from
     // line to line. Both halves are loaded before either is stored.
-#if defined(__SSE2__)
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b);
-#else
-    char head[32];
-    std::memcpy(head, from, 32);
-    std::memcpy(to, head, 32);
-#endif
+    ByteBlock<2>::load(from).store(to);
     for (std::size_t i = 32; i < n; i += 16)
         std::memmove(to + i, from + i, 16);
 }

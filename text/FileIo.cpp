@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "RetryOnInterrupt.h"
+
 namespace quorvel {
 namespace {
 
@@ -75,10 +77,7 @@ bool FileReader::open(const std::string& path, std::string* error) {
         m_ownsFd = false;
         return true;
     }
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
     if (fd < 0) {
         *error = cannotOpen(path);
         return false;
@@ -99,24 +98,31 @@ bool FileReader::open(const std::string& path, std::string* error) {
 }
 
 std::int64_t FileReader::read(char* buffer, std::size_t size, std::string* error) {
-    for (;;) {
-        ssize_t n = ::read(m_fd, buffer, size);
-        if (n > 0) {
-            m_read += static_cast<std::uint64_t>(n);
-            return n;
+    const ssize_t n = retryOnInterrupt([&] { return ::read(m_fd, buffer, size); });
+    if (n > 0) {
+        m_read += static_cast<std::uint64_t>(n);
+        return n;
+    }
+    if (n == 0) {
+        if (m_read < m_sizeHint) {
+            *error = "Cannot read file " + m_path + ": it was cut short while being read";
+            return -1;
         }
-        if (n == 0) {
-            if (m_read < m_sizeHint) {
-                *error = "Cannot read file " + m_path + ": it was cut short while being read";
-                return -1;
-            }
-            return 0;
-        }
-        if (errno == EINTR)
-            continue;
+        return 0;
+    }
+    *error = withReason("Cannot read file " + m_path, errno);
+    return -1;
+}
+
+std::int64_t FileReader::readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                               std::string* error) {
+    const ssize_t n = retryOnInterrupt(
+        [&] { return ::pread(m_fd, buffer, size, static_cast<off_t>(offset)); });
+    if (n < 0) {
         *error = withReason("Cannot read file " + m_path, errno);
         return -1;
     }
+    return n;
 }
 
 bool LoadLines(const std::string& path, ByteList& list, std::string* error) {
@@ -215,10 +221,7 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
         return fail(error, cannotOpen(path));
     if (exists && !S_ISREG(st.st_mode)) {
         // A FIFO or device: write into it, never replace it.
-        int fd;
-        do {
-            fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); });
         if (fd < 0)
             return fail(error, cannotOpen(path));
         m_fd = fd;
@@ -239,9 +242,10 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
         std::string temp = folder + "/." + base + "." + suffix + ".tmp";
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = retryOnInterrupt(
+            [&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
         if (fd < 0) {
-            if (errno == EEXIST || errno == EINTR)
+            if (errno == EEXIST)
                 continue;
             return fail(error, cannotOpen(path));
         }
@@ -288,12 +292,10 @@ int AtomicFileWriter::stopWriteBehind() {
 bool AtomicFileWriter::writeAll(std::string_view bytes, std::string* error) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = retryOnInterrupt(
+            [&] { return ::write(m_fd, bytes.data() + done, bytes.size() - done); });
+        if (n < 0)
             return failWrite(error, errno);
-        }
         done += static_cast<std::size_t>(n);
     }
     m_written += bytes.size();

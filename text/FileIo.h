@@ -27,8 +27,13 @@ public:
     /// file that ends before the size it had when opened was cut short by
     /// another program while it was read: an error, not a shorter text.
     [[nodiscard]] std::int64_t read(char* buffer, std::size_t size, std::string* error);
+    /// Reads up to size bytes from offset of a regular file, leaving the
+    /// position of read() alone; 0 at the end, -1 on an error.
+    [[nodiscard]] std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                                      std::string* error);
     /// The file's size when it is a regular file, else 0 (a hint only).
     [[nodiscard]] std::uint64_t sizeHint() const { return m_sizeHint; }
+    [[nodiscard]] const std::string& path() const { return m_path; }
     void close();
 
 private:
@@ -43,8 +48,8 @@ inline constexpr std::size_t kReadChunk = 1 << 20;
 
 /// Reads an open file to its end (or its first zero byte) and calls
 /// onLine(std::string_view) for every line.
-template <class OnLine>
-[[nodiscard]] bool ReadLines(FileReader& file, OnLine&& onLine, std::string* error) {
+template <class Reader, class OnLine>
+[[nodiscard]] bool ReadLines(Reader& file, OnLine&& onLine, std::string* error) {
     std::string buffer(kReadChunk, '\0');
     LineSplitter splitter;
     for (;;) {

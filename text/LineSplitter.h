@@ -5,29 +5,21 @@
 
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <string>
 #include <string_view>
 
-#include "Text.h"
+#include "ByteBlock.h"
 
 namespace quorvel {
 namespace detail {
 
 /// Index of the first CR, LF or zero byte in d[i, n), or n.
 inline std::size_t FindLineEnd(const char* d, std::size_t i, std::size_t n) {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                   _mm_cmpeq_epi8(v, zero));
-        if (int mask = _mm_movemask_epi8(hit))
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        const auto b = ByteBlock<1>::load(d + i);
+        if (const std::uint64_t ends = b.equal('\n') | b.equal('\r') | b.equal('\0'))
+            return i + static_cast<std::size_t>(__builtin_ctzll(ends));
     }
-#endif
     while (i < n && d[i] != '\n' && d[i] != '\r' && d[i] != '\0')
         ++i;
     return i;
@@ -124,21 +116,14 @@ template <class OnLine> bool SplitLines(std::string_view text, OnLine&& onLine) 
     const std::size_t n = text.size();
     std::size_t start = 0; // where the next line starts
     std::size_t i = 0;
-#if defined(__SSE2__)
     // The line ends of 64 bytes at once, as bit masks: every CR and LF but
     // the LF of a CR LF. Most lines are short, and a search or a test per
     // line end would cost more than the line.
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
     std::uint64_t crBefore = 0; // the last byte of the previous 64 was a CR
     for (; i + 64 <= n; i += 64) {
-        std::uint64_t lfs = 0, crs = 0, zeros = 0;
-        for (std::size_t k = 0; k < 64; k += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + k));
-            lfs |= BitsOf(_mm_cmpeq_epi8(v, lf)) << k;
-            crs |= BitsOf(_mm_cmpeq_epi8(v, cr)) << k;
-            zeros |= BitsOf(_mm_cmpeq_epi8(v, zero)) << k;
-        }
-        if (zeros != 0)
+        const auto b = ByteBlock<4>::load(d + i);
+        const std::uint64_t lfs = b.equal('\n'), crs = b.equal('\r');
+        if (b.equal('\0') != 0)
             break; // the text ends in these bytes: the plain loop below finds where
         std::uint64_t ends = (lfs | crs) & ~(lfs & ((crs << 1) | crBefore));
         crBefore = crs >> 63;
@@ -154,7 +139,6 @@ template <class OnLine> bool SplitLines(std::string_view text, OnLine&& onLine) 
             start = j + 1 + static_cast<std::size_t>((crlfs >> k) & 1);
         }
     }
-#endif
     for (; i < n; ++i) {
         const char c = d[i];
         if ((c != '\n' && c != '\r' && c != '\0') || i < start)

@@ -1,24 +1,21 @@
 #pragma once
-// What the commands change: the two result views and the status panels. The
-// window implements it over its list views and status bar, the batch tool
-// over its output files.
+// What the commands change: the two result views. The window implements it
+// over its list views; what the counts mean to a user is the caller's
+// business.
 
 #include <cstdint>
 #include <string_view>
-
-#include "Text.h"
 
 namespace quorvel {
 
 enum class ResultView { Meets = 1, Fails = 2 };
 
-/// Status panels that the commands write.
-namespace panel {
-inline constexpr int LineCount = 1;
-inline constexpr int MeetsCount = 3;
-inline constexpr int FailsCount = 5;
-inline constexpr int Summary = 6;
-} // namespace panel
+/// How many entries a command left in each view.
+struct ViewCounts {
+    std::uint64_t meets = 0;
+    std::uint64_t fails = 0;
+    friend bool operator==(const ViewCounts&, const ViewCounts&) = default;
+};
 
 class ResultViews {
 public:
@@ -36,13 +33,10 @@ public:
     /// Adds one entry at the end of a view.
     virtual void append(ResultView view, std::string_view entry) = 0;
     [[nodiscard]] virtual std::uint64_t itemCount(ResultView view) const = 0;
-    /// Replaces a status panel's whole text; the empty text empties it.
-    virtual void setPanelText(int panel, std::string_view text) = 0;
-};
 
-/// Shows a count in a status panel.
-inline void ShowCount(ResultViews& views, int panel, std::uint64_t count) {
-    views.setPanelText(panel, TextFromInt(static_cast<std::int64_t>(count)));
-}
+    [[nodiscard]] ViewCounts counts() const {
+        return {itemCount(ResultView::Meets), itemCount(ResultView::Fails)};
+    }
+};
 
 } // namespace quorvel

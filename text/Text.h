@@ -5,9 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <string>
 #include <string_view>
 
@@ -39,23 +36,6 @@ namespace quorvel {
 [[nodiscard]] constexpr std::uint64_t FirstBits(std::size_t n) {
     return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
 }
-
-#if defined(__SSE2__)
-/// LowerAsciiByte for sixteen bytes at once: 'A'-'Z' moved to the bottom of
-/// the signed range, one compare finds them.
-[[nodiscard]] inline __m128i LowerAscii16(__m128i v) {
-    const __m128i upper =
-        _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - 'A'))),
-                       _mm_set1_epi8(static_cast<char>(-128 + 26)));
-    return _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
-}
-
-/// The top bit of each of sixteen bytes (a byte compare's answers), one bit
-/// per byte.
-[[nodiscard]] inline std::uint64_t BitsOf(__m128i v) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
-}
-#endif
 
 /// Number of bytes of s.
 [[nodiscard]] inline std::size_t TextLength(std::string_view s) { return s.size(); }

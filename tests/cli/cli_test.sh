@@ -99,5 +99,12 @@ check "threads: filter meets" same "$WORK/m1" "$WORK/m4"
 check "threads: filter fails" same "$WORK/f1" "$WORK/f4"
 check "threads: all lines" equals "$(cat "$WORK/m4" "$WORK/f4" | wc -l)" 390000
 
+# the first zero byte ends the text, also when more than a block follows it
+{ printf 'a@b.com\n\0'; yes 'c@d.com' | head -c 2M; } >"$WORK/zero-then-more"
+for cmd in correct filter; do
+    "$CLI" $cmd "$WORK/zero-then-more" "$WORK/m" "$WORK/f" >"$WORK/out"
+    check "zero byte then 2 MB ($cmd): one line" equals "$(sed 's/ .*//' "$WORK/out")" "总数：1"
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -56,16 +56,23 @@ check "empty file: empty outputs" equals "$(stat -c %s "$WORK/m" "$WORK/f" | tr 
 head -c 5000 /dev/zero >"$WORK/zeros"
 run "only zero bytes" 0 "" filter "$WORK/zeros" "$WORK/m" "$WORK/f"
 check "only zero bytes: no lines" equals "$(cat "$WORK/out")" "总数：0 符合：0 不符：0"
-# UTF-16: read up to the first zero byte, as bytes.
+# UTF-16 read as GBK: up to the first zero byte, as bytes.
 printf '\xff\xfea\x00@\x00b\x00\n\x00' >"$WORK/utf16le-bom"
-run "UTF-16 LE with mark" 0 "" filter "$WORK/utf16le-bom" /dev/null -
-check "UTF-16 LE with mark: one line of three bytes" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "40fffe610a"
+run "UTF-16 LE with mark as GBK" 0 "" filter --encoding gbk "$WORK/utf16le-bom" /dev/null -
+check "UTF-16 LE with mark as GBK: one line of three bytes" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "40fffe610a"
 printf 'a\x00@\x00b\x00' >"$WORK/utf16le"
 run "UTF-16 LE without mark" 0 "" correct "$WORK/utf16le" - /dev/null
 check "UTF-16 LE without mark: line a" equals "$(cat "$WORK/out")" "@a"
 printf '\xfe\xff\x00a\x00@' >"$WORK/utf16be-bom"
-run "UTF-16 BE with mark" 0 "" filter "$WORK/utf16be-bom" /dev/null -
-check "UTF-16 BE with mark: the mark alone" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "40feff0a"
+run "UTF-16 BE with mark as GBK" 0 "" filter --encoding gbk "$WORK/utf16be-bom" /dev/null -
+check "UTF-16 BE with mark as GBK: the mark alone" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "40feff0a"
+# Found from the mark: decoded, and written as UTF-8 with a mark.
+run "UTF-16 LE with mark" 0 "" filter "$WORK/utf16le-bom" /dev/null -
+check "UTF-16 LE with mark: decoded" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "efbbbf6140620a"
+printf '\xfe\xff\x00a\x00@\xd8\x00' >"$WORK/utf16be-lone"
+run "UTF-16 BE, unpaired surrogate" 1 "Cannot read file $WORK/utf16be-lone: it is not valid UTF-16 at byte 6." filter "$WORK/utf16be-lone" "$WORK/m" "$WORK/f"
+printf '\xff\xfea\x00@' >"$WORK/utf16le-odd"
+run "UTF-16 LE, odd byte count" 1 "Cannot read file $WORK/utf16le-odd: it is not valid UTF-16 at byte 4." correct "$WORK/utf16le-odd" "$WORK/m" "$WORK/f"
 
 # Every byte value, and random binary data: one entry per line, no crash.
 for i in $(seq 0 255); do printf "\\x$(printf %02x "$i")"; done >"$WORK/all-bytes"
@@ -160,17 +167,36 @@ check "reader goes away: exit 1 ($rc)" equals "$rc" 1
 check "reader goes away: message" equals "$(cat "$WORK/err")" "Cannot write file -: Broken pipe."
 check "reader goes away: file kept, nothing left" equals "$(ls -A "$WORK/stop"):$(cat "$WORK/stop/f")" "f:precious"
 
-# Interrupted while waiting for input: the temporary files go with it.
+# Interrupted while waiting for input: the temporary files go with it, for
+# each signal that stops a run. A signal ignored at the start (nohup, a
+# background job) stays ignored, and the run ends as it would have.
 mkfifo "$WORK/slow"
-"$CLI" correct "$WORK/slow" "$WORK/stop/m" "$WORK/stop/f" 2>/dev/null &
-pid=$!
-exec 3>"$WORK/slow"
-printf 'a@b.com\n' >&3
-for _ in $(seq 50); do [ "$(ls -A "$WORK/stop" | wc -l)" -ge 3 ] && break; sleep 0.1; done
-check "interrupted: temporary files while running" test "$(ls -A "$WORK/stop" | wc -l)" -ge 3
-kill -TERM "$pid"; exec 3>&-; wait "$pid"; rc=$?
-check "interrupted: stopped by the signal ($rc)" equals "$rc" 143
-check "interrupted: file kept, nothing left" equals "$(ls -A "$WORK/stop"):$(cat "$WORK/stop/f")" "f:precious"
+mkdir "$WORK/ignored"
+temps_in() { # FOLDER COUNT: waits until the folder holds COUNT names
+    for _ in $(seq 50); do [ "$(ls -A "$1" | wc -l)" -ge "$2" ] && return 0; sleep 0.1; done
+    return 1
+}
+for sig in TERM INT HUP ignored-INT; do
+    if [ "$sig" = ignored-INT ]; then
+        env --ignore-signal=INT "$CLI" correct "$WORK/slow" "$WORK/ignored/m" "$WORK/ignored/f" >/dev/null 2>&1 &
+        folder=$WORK/ignored count=2
+    else
+        env --default-signal="$sig" "$CLI" correct "$WORK/slow" "$WORK/stop/m" "$WORK/stop/f" 2>/dev/null &
+        folder=$WORK/stop count=3
+    fi
+    pid=$!
+    exec 3>"$WORK/slow"
+    printf 'a@b.com\n' >&3
+    check "$sig: temporary files while running" temps_in "$folder" "$count"
+    # Without the shell's note of the signal that stopped its job.
+    { kill -"${sig#ignored-}" "$pid"; sleep 0.1; exec 3>&-; wait "$pid"; } 2>/dev/null; rc=$?
+    if [ "$sig" = ignored-INT ]; then
+        check "$sig: run completed ($rc)" equals "$rc:$(cat "$folder/m"):$(ls -A "$folder" | tr '\n' ' ')" "0:a@b.com:f m "
+    else
+        check "$sig: stopped by the signal ($rc)" equals "$rc" "$((128 + $(kill -l "$sig")))"
+        check "$sig: file kept, nothing left" equals "$(ls -A "$folder"):$(cat "$folder/f")" "f:precious"
+    fi
+done
 
 # An input cut short by another program while it is read: a read error,
 # reported, with nothing left behind, not a crash; with one thread and with

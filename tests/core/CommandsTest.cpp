@@ -12,7 +12,7 @@ const SuffixLists kDefaults{defaults::TwoLetterSuffixes, defaults::ThreeLetterSu
                             defaults::FourLetterSuffixes};
 }
 
-TEST(CorrectAndSeparate, SeparatesInLineOrderAndShowsCounts) {
+TEST(CorrectAndSeparate, SeparatesInLineOrderAndCounts) {
     struct Case {
         const char* name;
         ByteList lines;
@@ -32,13 +32,8 @@ TEST(CorrectAndSeparate, SeparatesInLineOrderAndShowsCounts) {
     for (auto& c : cases) {
         FakeViews views;
         views.meets = {"stale"};
-        views.panels = {{0, "总数："}, {1, "7"}, {3, "9"}, {5, "9"}, {6, "共导入电邮：7"}};
-        CorrectAndSeparate(c.lines, kDefaults, views);
-        ExpectShown(views, c.meets, c.fails, c.name);
-        // Other panels keep what the import wrote.
-        EXPECT_EQ(views.panels[0], "总数：");
-        EXPECT_EQ(views.panels[1], "7");
-        EXPECT_EQ(views.panels[6], "共导入电邮：7");
+        const ViewCounts counts = CorrectAndSeparate(c.lines, kDefaults, views);
+        ExpectShown(views, counts, c.meets, c.fails, c.name);
     }
 }
 

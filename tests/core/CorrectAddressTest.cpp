@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "ByteBuffer.h"
 #include "CorrectAddress.h"
 #include "Defaults.h"
 
@@ -25,6 +26,25 @@ struct Row {
     bool meets;
 };
 
+// A row goes through every path: the rules step by step, Corrector::correct
+// and the one-pass form that the commands use.
+void expectRow(const Row& row, SuffixLists lists = kDefaults) {
+    const std::string line = testing::PrintToString(row.line);
+    const CorrectedAddress plain = CorrectAddressPlain(row.line, lists);
+    EXPECT_EQ(displayed(plain), row.shown) << "step by step, line: " << line;
+    EXPECT_EQ(plain.Meets, row.meets) << "step by step, line: " << line;
+    const CorrectedAddress r = correct(row.line, lists);
+    EXPECT_EQ(displayed(r), row.shown) << "line: " << line;
+    EXPECT_EQ(r.Meets, row.meets) << "line: " << line;
+    ByteBuffer in, out;
+    in.append(row.line);
+    Corrector corrector(lists);
+    bool meets = !row.meets;
+    EXPECT_EQ(corrector.correctInto(in.view(), out.tail(row.line.size() + 32), meets), row.shown)
+        << "one pass, line: " << line;
+    EXPECT_EQ(meets, row.meets) << "one pass, line: " << line;
+}
+
 } // namespace
 
 TEST(CorrectAddress, DefaultListsTable) {
@@ -40,6 +60,8 @@ TEST(CorrectAddress, DefaultListsTable) {
         {"abc@.@example.com", "abc@@example.com", true},
         {"abc@-.example.com", "abc@.example.com", true},
         {"abc.-@example.com", "abc.@example.com", true},
+        // "_@" is the last entry: ".@" has had its pass when it exposes the dot.
+        {"a._@example.com", "a.@example.com", true},
         {"abc@cn", "abc@cn", true},
         {"abc@c", "abc@c", true},
         {"abc@o", "abc@o", true},
@@ -50,10 +72,15 @@ TEST(CorrectAddress, DefaultListsTable) {
         {"a.......b@example.com", "b@example.com", true},
         {"a--b__c@example.com", "c@example.com", true},
         {"..abc@example.com", "abc@example.com", true},
+        // A run leaves one edge character, which the leading trim drops.
+        {"a--._@example.com", "@example.com", true},
         {"_.-abc@example.com", "abc@example.com", true},
         {"abc@example..com", "abc@example", false},
         {"abc@example--x.com", "abc@example", false},
         {"abc@example__x.com", "abc@example", false},
+        // A run at the domain's first byte leaves it empty.
+        {"a@-..example.com", "a@", false},
+        {"..example.com", "@", false},
         {"abc@example_x.com", "abc@example_x.com", true},
         {"abc@example.com.-_", "abc@example.com", true},
         {"user@example.com123", "user@example.com", true},
@@ -72,11 +99,8 @@ TEST(CorrectAddress, DefaultListsTable) {
         {"abc@" + d300 + ".com", "abc@" + std::string(255, 'y'), false},
         {"abc@", "abc@", false},
     };
-    for (const auto& row : rows) {
-        CorrectedAddress r = correct(row.line);
-        EXPECT_EQ(displayed(r), row.shown) << "line: " << row.line;
-        EXPECT_EQ(r.Meets, row.meets) << "line: " << row.line;
-    }
+    for (const auto& row : rows)
+        expectRow(row);
 }
 
 TEST(CorrectAddress, ChangedSuffixLists) {
@@ -96,11 +120,8 @@ TEST(CorrectAddress, ChangedSuffixLists) {
         // A list is one text: an ending spanning two entries still counts.
         {SuffixLists{".cn#.tv", "", ""}, "a@xn#.t", "a@xn#.t", true},
     };
-    for (const auto& c : cases) {
-        CorrectedAddress r = correct(c.line, c.lists);
-        EXPECT_EQ(displayed(r), c.shown) << c.line;
-        EXPECT_EQ(r.Meets, c.meets) << c.line;
-    }
+    for (const auto& c : cases)
+        expectRow({c.line, c.shown, c.meets}, c.lists);
 }
 
 TEST(CorrectAddress, LengthCapsOfTheLocalPart) {
@@ -118,10 +139,7 @@ TEST(CorrectAddress, LengthCapsOfTheLocalPart) {
 }
 
 TEST(CorrectAddress, DoubleByteCharacters) {
-    struct Case {
-        std::string line, shown;
-        bool meets;
-    } cases[] = {
+    const Row rows[] = {
         // An "@" that is the trail byte of a character is not repaired by the
         // "@" passes but is where the line splits.
         {"\x81@@example.com", "\x81@@example.com", true},
@@ -133,12 +151,13 @@ TEST(CorrectAddress, DoubleByteCharacters) {
         // A lead byte at the very end of the line.
         {"abc@example.com\x81", "abc@example.com", true},
         {"\xc4\xe3\xba\xc3", "@\xc4\xe3\xba\xc3", false},
+        // The bounds of the lead bytes: 0x80 and 0xFF lead nothing.
+        {"\x80@@example.com", "\x80@example.com", true},
+        {"\xfe@@example.com", "\xfe@@example.com", true},
+        {"\xff@@example.com", "\xff@example.com", true},
     };
-    for (const auto& c : cases) {
-        CorrectedAddress r = correct(c.line);
-        EXPECT_EQ(displayed(r), c.shown) << testing::PrintToString(c.line);
-        EXPECT_EQ(r.Meets, c.meets) << testing::PrintToString(c.line);
-    }
+    for (const auto& row : rows)
+        expectRow(row);
 }
 
 TEST(HasListedSuffix, LastThreeFourAndFiveBytes) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 #include "FileIo.h"
 #include "TempDir.h"
@@ -19,6 +23,36 @@ std::vector<std::string> entries(const ByteList& list) {
         out.emplace_back(list[i]);
     return out;
 }
+
+// Sends a signal to the thread that made it every millisecond while it
+// lives. The signal is caught by a handler installed without SA_RESTART, so
+// that each system call the thread waits in fails with EINTR.
+class Interrupter {
+public:
+    Interrupter() : m_target(::pthread_self()) {
+        struct sigaction caught {};
+        caught.sa_handler = [](int) {};
+        ::sigemptyset(&caught.sa_mask);
+        ::sigaction(SIGUSR1, &caught, &m_old);
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                ::pthread_kill(m_target, SIGUSR1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~Interrupter() {
+        m_stop = true;
+        m_thread.join();
+        ::sigaction(SIGUSR1, &m_old, nullptr);
+    }
+
+private:
+    const pthread_t m_target;
+    struct sigaction m_old {};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 } // namespace
 
 TEST(LoadLines, ReadsBytesUnchanged) {
@@ -214,6 +248,73 @@ TEST(AtomicFileWriter, ALargeFileSyncedAsItGrowsIsCommittedOrDroppedWhole) {
         }
         EXPECT_EQ(dir.names(), Names{"out.txt"}) << commit;
     }
+}
+
+// A FIFO keeps open() waiting for the other end and read() or write() for
+// the other end's pace: signals arrive meanwhile, and are no error.
+TEST(FileReader, SignalsWhileWaitingAreNoError) {
+    TempDir dir;
+    const std::string fifo = dir.path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        // Without blocking: should the reader have given up, nothing waits.
+        int fd = -1;
+        for (int i = 0; i < 2000 && fd < 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (i >= 30) // first a while with the reader's open waiting
+                fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        }
+        if (fd < 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the read waits
+        EXPECT_EQ(::write(fd, "a@b.com\n", 8), 8);
+        ::close(fd);
+    });
+    std::string error;
+    FileReader file;
+    char buffer[64];
+    {
+        Interrupter interrupter;
+        EXPECT_TRUE(file.open(fifo, &error)) << error;
+        EXPECT_EQ(file.read(buffer, sizeof buffer, &error), 8) << error;
+    }
+    writer.join();
+    EXPECT_EQ(std::string(buffer, 8), "a@b.com\n");
+}
+
+TEST(AtomicFileWriter, SignalsWhileWaitingAreNoError) {
+    TempDir dir;
+    const std::string fifo = dir.path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the writer's open waits
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        char piece[1 << 16];
+        // Slowly, so that the writes wait for room in the pipe.
+        for (ssize_t n; (n = ::read(fd, piece, sizeof piece)) != 0;) {
+            if (n > 0)
+                received.append(piece, static_cast<std::size_t>(n));
+            else if (errno != EINTR && errno != EAGAIN)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ::close(fd);
+    });
+    std::string bytes(1 << 20, 'a');
+    for (std::size_t i = 0; i < bytes.size(); i += 4093)
+        bytes[i] = '\n';
+    std::string error;
+    {
+        Interrupter interrupter;
+        AtomicFileWriter out;
+        EXPECT_TRUE(out.open(fifo, &error) && out.write(bytes, &error) && out.commit(&error))
+            << error;
+    }
+    reader.join();
+    EXPECT_EQ(received, bytes);
 }
 
 TEST(AtomicFileWriter, DevicesAndFifosAreWrittenNotReplaced) {

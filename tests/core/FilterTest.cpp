@@ -94,7 +94,7 @@ TEST(DomainList, IndexGivesTheSameAnswerAsComparingEveryLine) {
             bool scanned = false;
             for (const auto& l : lines)
                 scanned = scanned || EqualIgnoringCase(l, domain);
-            ASSERT_EQ(list.contains(domain), scanned);
+            ASSERT_EQ(IsListed(list, domain), scanned);
         }
     }
 }
@@ -126,11 +126,9 @@ TEST(FilterMainstream, SortsTheUnrepairedLines) {
     };
     for (auto& c : cases) {
         FakeViews views;
-        views.panels = {{1, "3"}, {6, "共导入电邮：3"}};
-        FilterMainstream(c.lines, DomainList(c.memo), views);
-        ExpectShown(views, c.meets, c.fails, c.name);
-        EXPECT_EQ(views.panels[1], "3");
-        EXPECT_EQ(views.panels[6], "共导入电邮：3");
+        views.fails = {"stale"};
+        const ViewCounts counts = FilterMainstream(c.lines, DomainList(c.memo), views);
+        ExpectShown(views, counts, c.meets, c.fails, c.name);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ByteBuffer.h"
 #include "CorrectAddress.h"
 #include "CorrectAndSeparate.h"
@@ -52,11 +54,24 @@ std::string awkwardLines() {
           "a@mail.example-company.com.cn", "a@MAIL.EXAMPLE-COMPANY.COM.CN.HK",
           "a@mail.example-company.com.cn.hx", "a@XMAIL.example-company.com.cn.hk9",
           "a@xmail.example-company.com.cn.hk8", "a@xxmail.example-company.com.cn.hk9",
-          "a@abcdefghijklmnopqrstuvwx", "a@abcdefghijklmnopqrstuvwxY"}) {
+          "a@abcdefghijklmnopqrstuvwx", "a@abcdefghijklmnopqrstuvwxY",
+          // Upper case past the 32 bytes of the two-piece key.
+          "a@XXMAIL.EXAMPLE-COMPANY.COM.CN.HK9", "a@XXMAIL.EXAMPLE-COMPANY.COM.CN.HK99"}) {
         text += line;
         text += text.size() % 3 == 0 ? "\r\n" : text.size() % 3 == 1 ? "\r" : "\n";
     }
     return text + "Last@Line.COM";
+}
+
+// Every line u@hotmail.??? with three letters: keys that share their first
+// eight bytes and their size with a listed one, and differ after them.
+std::string hotmailFamily() {
+    std::string text;
+    for (char a = 'a'; a <= 'z'; ++a)
+        for (char b = 'a'; b <= 'z'; ++b)
+            for (char c = 'a'; c <= 'z'; ++c)
+                text += std::string("u@hotmail.") + a + b + c + "\n";
+    return text;
 }
 
 // Where two long outputs first differ, from the start of that line: a diff
@@ -111,15 +126,21 @@ TEST(GeneratedList, FilterTextEqualsTheLineByLineCommand) {
         "abcdefghijklmnopq", "mail.example-company.com", "Mail.Example-Company.com.cn.hk",
         "xmail.example-company.com.cn.hk9", "xxmail.example-company.com.cn.hk9",
         "abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwxy"};
-    for (const std::string& text : {generated(5, 100000), awkwardLines()}) {
-        for (const DomainList& list :
-             {DomainList(defaults::CommonDomains), DomainList(mixedCase),
-              DomainList(std::vector<std::string>{})}) {
+    const std::vector<std::string> commonDomains(defaults::CommonDomains.begin(),
+                                                 defaults::CommonDomains.end());
+    for (const std::string& text : {generated(5, 100000), awkwardLines(), hotmailFamily()}) {
+        for (const std::vector<std::string>& domains :
+             {commonDomains, mixedCase, std::vector<std::string>{}}) {
+            // The plain lookup: the domain's compared form among the lines'.
+            std::set<std::string> keys;
+            for (const std::string& d : domains)
+                keys.insert(DomainKey(d));
+            const DomainList list(domains);
             std::string want[2];
             std::uint64_t lines = 0;
             SplitLines(text, [&](std::string_view line) {
                 const FilterEntry e = FormFilterEntry(line);
-                const bool found = list.contains(e.domain);
+                const bool found = keys.count(DomainKey(e.domain)) != 0;
                 want[found ? 0 : 1] += std::string(e.localPart) + "@" + std::string(e.domain) + "\n";
                 ++lines;
             });
@@ -173,7 +194,7 @@ TEST(GeneratedList, DomainIndexEqualsScanning) {
         bool scanned = false;
         for (std::string_view d : defaults::CommonDomains)
             scanned = scanned || EqualIgnoringCase(d, domain);
-        ASSERT_EQ(index.contains(domain), scanned) << line;
+        ASSERT_EQ(IsListed(index, domain), scanned) << line;
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Running a command in a fuzz target: its input lines, and its result views
-// and status panels recorded as one list of entries, so that the order of
-// entries across both views is checked too.
+// recorded as one list of entries, so that the order of entries across both
+// views is checked too.
 
 #include <cstdint>
 #include <string>
@@ -20,7 +20,6 @@ struct RecordingViews final : quorvel::ResultViews {
     };
     std::vector<Entry> entries;
     std::uint64_t counts[3] = {};
-    std::string panels[7];
 
     void clearBoth() override {
         entries.clear();
@@ -33,7 +32,6 @@ struct RecordingViews final : quorvel::ResultViews {
     std::uint64_t itemCount(quorvel::ResultView view) const override {
         return counts[static_cast<int>(view)];
     }
-    void setPanelText(int panel, std::string_view text) override { panels[panel] = text; }
 };
 
 // The pieces of text between LFs, empty ones included: "a\n" is "a" and "".

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The command: one entry per line, in order, in the view that the
     // verdict names, and its caption is local part "@" domain.
     fuzz::RecordingViews views;
-    CorrectAndSeparate(lines, lists, views);
+    const ViewCounts counts = CorrectAndSeparate(lines, lists, views);
     FUZZ_CHECK(views.entries.size() == lines.size(), describe(parts[0], lists));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const CorrectedAddress r = CorrectAddressPlain(lines[i], lists);
@@ -90,8 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(views.entries[i].view == (r.Meets ? ResultView::Meets : ResultView::Fails),
                    describe(lines[i], lists, r));
     }
-    FUZZ_CHECK(views.panels[3] == std::to_string(views.counts[1]) &&
-                   views.panels[5] == std::to_string(views.counts[2]),
+    FUZZ_CHECK(counts.meets == views.counts[1] && counts.fails == views.counts[2],
                describe(parts[0], lists));
 
     // The batch tool's path over the whole text, line ends of every kind

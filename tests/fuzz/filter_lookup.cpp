@@ -90,11 +90,11 @@ void checkEntry(std::string_view line) {
 }
 
 void checkLookup(const DomainList& list, const std::vector<std::string>& lines,
-                 std::string_view domain, std::string& scratch) {
-    const bool found = list.contains(domain, scratch);
+                 std::string_view domain, LookupScratch& scratch) {
+    const bool found = IsListed(list, domain, scratch);
     FUZZ_CHECK(found == scanFinds(lines, domain),
                fuzz::Escaped(domain) + (found ? " found" : " not found"));
-    FUZZ_CHECK(list.contains(domain) == found, fuzz::Escaped(domain));
+    FUZZ_CHECK(IsListed(list, domain) == found, fuzz::Escaped(domain));
 }
 
 void checkEquality(std::string_view a, std::string_view b) {
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ByteList lines = fuzz::LinesAtLf(text);
 
-    std::string scratch;
+    LookupScratch scratch;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         checkEntry(lines[i]);
         const std::string_view domain = FormFilterEntry(lines[i]).domain;
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // changing the case of a byte that is not a letter makes it unequal.
     for (const std::string& l : listLines) {
         checkLookup(list, listLines, l, scratch);
-        FUZZ_CHECK(list.contains(l), fuzz::Escaped(l));
+        FUZZ_CHECK(IsListed(list, l), fuzz::Escaped(l));
         const std::string swapped = swapCase(l);
         FUZZ_CHECK(EqualIgnoringCase(l, swapped), fuzz::Escaped(l));
         checkLookup(list, listLines, swapped, scratch);
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The command: one entry per line, in order, in the view that the
     // lookup names.
     fuzz::RecordingViews views;
-    FilterMainstream(lines, list, views);
+    const ViewCounts counts = FilterMainstream(lines, list, views);
     FUZZ_CHECK(views.entries.size() == lines.size(), fuzz::Escaped(input));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const FilterEntry e = FormFilterEntry(lines[i]);
@@ -164,8 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(views.entries[i].view == (found ? ResultView::Meets : ResultView::Fails),
                    fuzz::Escaped(lines[i]));
     }
-    FUZZ_CHECK(views.panels[3] == std::to_string(views.counts[1]) &&
-                   views.panels[5] == std::to_string(views.counts[2]),
+    FUZZ_CHECK(counts.meets == views.counts[1] && counts.fails == views.counts[2],
                fuzz::Escaped(input));
 
     // The batch tool's path over the whole text, line ends of every kind

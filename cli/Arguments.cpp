@@ -1,0 +1,119 @@
+#include "Arguments.h"
+
+#include <cstdlib>
+#include <ostream>
+#include <vector>
+
+namespace quorvel::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quorvel-cli correct [--two TEXT] [--three TEXT] [--four TEXT] [--threads N]\n"
+    "                           [--encoding NAME] INPUT MEETS FAILS\n"
+    "       quorvel-cli filter [--domains FILE] [--threads N] [--encoding NAME]\n"
+    "                          INPUT MEETS FAILS\n"
+    "\n"
+    "  correct   repair every line and separate the addresses that meet the\n"
+    "            conditions (MEETS) from those that do not (FAILS)\n"
+    "  filter    separate the lines whose domain is on the domain list (MEETS)\n"
+    "            from the others (FAILS)\n"
+    "\n"
+    "  --two, --three, --four TEXT   suffix lists, endings joined by '#'\n"
+    "  --domains FILE                one domain per line (default: built-in list)\n"
+    "  --threads N                   worker threads (default: all cores)\n"
+    "  --encoding NAME               auto (default), gbk, utf-8, utf-16le or utf-16be;\n"
+    "                                auto: a byte-order mark decides, else valid UTF-8\n"
+    "                                with a byte of 0x80 or above is UTF-8, else GBK;\n"
+    "                                from standard input it decides on the first 4 MiB.\n"
+    "                                Outputs are written in the input's encoding, with a\n"
+    "                                UTF-8 byte-order mark when the input had a mark\n"
+    "  INPUT, MEETS, FAILS           files; '-' is standard input or output\n";
+
+} // namespace
+
+int usageError(std::ostream& err, const std::string& why) {
+    err << "quorvel-cli: " << why << "\n" << kUsage;
+    return 2;
+}
+
+std::optional<int> parseArguments(int argc, char** argv, Arguments& o, std::ostream& out,
+                                  std::ostream& err) {
+    std::vector<std::string> positional;
+    if (argc < 2)
+        return usageError(err, "no command given");
+    std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        out << kUsage;
+        return 0;
+    }
+    if (command == "correct")
+        o.command = Arguments::Command::Correct;
+    else if (command == "filter")
+        o.command = Arguments::Command::Filter;
+    else
+        return usageError(err, "unknown command '" + command + "'");
+
+    bool optionsEnded = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg == "-" || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help") {
+            out << kUsage;
+            return 0;
+        }
+        std::string name = arg, value;
+        bool hasValue = false;
+        if (auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        const bool correctOption = name == "--two" || name == "--three" || name == "--four";
+        const bool filterOption = name == "--domains";
+        if (!correctOption && !filterOption && name != "--threads" && name != "--encoding")
+            return usageError(err, "unknown option '" + name + "'");
+        if ((correctOption && o.command != Arguments::Command::Correct) ||
+            (filterOption && o.command != Arguments::Command::Filter))
+            return usageError(err, "option '" + name + "' does not go with '" + command + "'");
+        if (!hasValue) {
+            if (i + 1 >= argc)
+                return usageError(err, "option '" + name + "' needs a value");
+            value = argv[++i];
+        }
+        if (name == "--two")
+            o.two = value;
+        else if (name == "--three")
+            o.three = value;
+        else if (name == "--four")
+            o.four = value;
+        else if (name == "--domains")
+            o.domainsFile = value;
+        else if (name == "--encoding") {
+            if (!ParseEncodingName(value, &o.encoding))
+                return usageError(err, "--encoding takes auto, gbk, utf-8, utf-16le or utf-16be");
+        } else {
+            char* end = nullptr;
+            unsigned long n = std::strtoul(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 1 || n > 256)
+                return usageError(err, "--threads takes a whole number from 1 to 256");
+            o.threads = static_cast<unsigned>(n);
+        }
+    }
+    if (positional.size() != 3)
+        return usageError(err, "expected INPUT, MEETS and FAILS");
+    if (o.domainsFile && *o.domainsFile == "-" && positional[0] == "-")
+        return usageError(err, "standard input cannot be both INPUT and the domain list");
+    o.input = positional[0];
+    o.meets = positional[1];
+    o.fails = positional[2];
+    return std::nullopt;
+}
+
+} // namespace quorvel::cli

@@ -1,0 +1,34 @@
+#pragma once
+// The batch tool's command line.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "Defaults.h"
+#include "Encoding.h"
+
+namespace quorvel::cli {
+
+/// What a command line asks the batch tool to do.
+struct Arguments {
+    enum class Command { Correct, Filter } command = Command::Correct;
+    std::string two{defaults::TwoLetterSuffixes};
+    std::string three{defaults::ThreeLetterSuffixes};
+    std::string four{defaults::FourLetterSuffixes};
+    std::optional<std::string> domainsFile;
+    unsigned threads = 0; // 0: all cores
+    std::optional<Encoding> encoding; // nullopt: found from the input
+    std::string input, meets, fails;
+};
+
+/// Parses argv into arguments. Returns the exit code when the run ends here,
+/// 0 once the usage is shown on out as asked or 2 after a usage error on err,
+/// and nothing when the run goes on.
+[[nodiscard]] std::optional<int> parseArguments(int argc, char** argv, Arguments& arguments,
+                                                std::ostream& out, std::ostream& err);
+
+/// Reports wrong usage on err, followed by the usage; returns exit code 2.
+int usageError(std::ostream& err, const std::string& why);
+
+} // namespace quorvel::cli

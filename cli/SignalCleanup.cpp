@@ -1,0 +1,51 @@
+#include "SignalCleanup.h"
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace quorvel::cli {
+namespace {
+
+// Temporary files to remove should the run be stopped by a signal. A signal
+// handler may use only what is async-signal-safe: plain arrays and unlink().
+char g_temps[2][4096];
+volatile std::sig_atomic_t g_tempCount = 0;
+
+extern "C" void removeTempsAndStop(int sig) {
+    for (int i = 0; i < g_tempCount; ++i)
+        ::unlink(g_temps[i]);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+} // namespace
+
+SignalCleanup::SignalCleanup() {
+    // A signal that was ignored when we started (nohup, a background
+    // job) stays ignored.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            ::signal(sig, removeTempsAndStop);
+    }
+}
+
+SignalCleanup::~SignalCleanup() {
+    g_tempCount = 0;
+}
+
+void SignalCleanup::add(const AtomicFileWriter& writer) {
+    const std::string& temp = writer.tempPath();
+    if (temp.empty() || temp.size() >= sizeof g_temps[0] || g_tempCount >= 2)
+        return;
+    std::memcpy(g_temps[g_tempCount], temp.c_str(), temp.size() + 1);
+    g_tempCount = g_tempCount + 1;
+}
+
+void SignalCleanup::clear() {
+    g_tempCount = 0;
+}
+
+} // namespace quorvel::cli

@@ -1,0 +1,28 @@
+#pragma once
+// The per-line work of either command on a batch.
+
+#include <memory>
+#include <vector>
+
+#include "Arguments.h"
+#include "Batch.h"
+#include "CorrectAndSeparate.h"
+#include "MainstreamFilter.h"
+
+namespace quorvel::cli {
+
+/// Runs the command on the text of a batch, shared by all threads.
+class Worker {
+public:
+    /// domains: the filter's list, or null to correct with the arguments'
+    /// suffix lists, used in place: both outlive the worker. threads: how
+    /// many threads call process(), each with its own number.
+    Worker(const Arguments& arguments, const DomainList* domains, unsigned threads);
+    void process(Batch& batch, unsigned thread) const;
+
+private:
+    const DomainList* m_domains;
+    std::vector<std::unique_ptr<Corrector>> m_correctors;
+};
+
+} // namespace quorvel::cli

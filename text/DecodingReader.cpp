@@ -1,0 +1,126 @@
+#include "DecodingReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorvel {
+
+bool DecodingReader::start(std::string* error) {
+    // The head: what a pipe is judged on, and a file's first bytes.
+    m_head.resize(kDetectionHead);
+    std::size_t got = 0;
+    while (got < m_head.size()) {
+        const std::int64_t n = m_file.read(m_head.data() + got, m_head.size() - got, error);
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            m_ended = true;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    m_head.resize(got);
+
+    if (m_chosen || m_ended || m_file.sizeHint() == 0) {
+        m_encoding = ChooseEncoding(m_chosen, m_head, m_ended);
+    } else {
+        // A regular file is judged whole, but only read on until its first
+        // sequence that is not UTF-8: CP936 lists show one early.
+        EncodingDetector detector;
+        bool more = detector.feed(m_head);
+        std::string chunk(kReadChunk, '\0');
+        std::uint64_t offset = m_head.size();
+        while (more) {
+            const std::int64_t n = m_file.readAt(offset, chunk.data(), chunk.size(), error);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            offset += static_cast<std::uint64_t>(n);
+            more = detector.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+        }
+        m_encoding = detector.result(true);
+    }
+    m_markSize = SkippedMark(m_encoding, m_head);
+    m_headPos = m_markSize;
+    if (m_encoding.encoding == Encoding::Utf16Le || m_encoding.encoding == Encoding::Utf16Be)
+        m_decoder.emplace(m_encoding.encoding == Encoding::Utf16Be);
+    return true;
+}
+
+std::int64_t DecodingReader::readRaw(char* buffer, std::size_t size, std::string* error) {
+    if (m_headPos < m_head.size()) {
+        const std::size_t n = std::min(size, m_head.size() - m_headPos);
+        std::memcpy(buffer, m_head.data() + m_headPos, n);
+        m_headPos += n;
+        if (m_headPos == m_head.size())
+            std::string().swap(m_head);
+        return static_cast<std::int64_t>(n);
+    }
+    if (m_ended)
+        return 0;
+    return m_file.read(buffer, size, error);
+}
+
+std::string DecodingReader::invalidUtf16(std::uint64_t offset) const {
+    return "Cannot read file " + m_file.path() + ": it is not valid UTF-16 at byte " +
+           std::to_string(offset + m_markSize);
+}
+
+bool DecodingReader::decodeMore(std::string* error) {
+    m_decoded.clear();
+    m_decodedPos = 0;
+    m_raw.resize(kReadChunk);
+    while (m_decoded.empty()) {
+        const std::int64_t n = readRaw(m_raw.data(), m_raw.size(), error);
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            if (!m_decoder->finish()) {
+                *error = invalidUtf16(m_decoder->errorOffset());
+                return false;
+            }
+            return true;
+        }
+        if (!m_decoder->decode(std::string_view(m_raw.data(), static_cast<std::size_t>(n)),
+                               m_decoded)) {
+            *error = invalidUtf16(m_decoder->errorOffset());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int64_t DecodingReader::read(char* buffer, std::size_t size, std::string* error) {
+    if (!m_decoder)
+        return readRaw(buffer, size, error);
+    if (m_decodedPos == m_decoded.size() && !decodeMore(error))
+        return -1;
+    const std::size_t n = std::min(size, m_decoded.size() - m_decodedPos);
+    std::memcpy(buffer, m_decoded.data() + m_decodedPos, n);
+    m_decodedPos += n;
+    return static_cast<std::int64_t>(n);
+}
+
+bool LoadList(const std::string& path, ByteList& list, ListEncoding* encoding, std::string* error,
+              std::optional<Encoding> chosen) {
+    FileReader file;
+    if (!file.open(path, error))
+        return false;
+    DecodingReader reader(file, chosen);
+    if (!reader.start(error))
+        return false;
+    ByteList lines;
+    // Bytes are at most the file's, but for UTF-16; entries are guessed and
+    // grow if needed.
+    lines.reserve(static_cast<std::size_t>(file.sizeHint() / 24 + 16),
+                  static_cast<std::size_t>(file.sizeHint()));
+    if (!ReadLines(
+            reader, [&](std::string_view line) { lines.append(line); }, error))
+        return false;
+    list.swap(lines);
+    *encoding = reader.encoding();
+    return true;
+}
+
+} // namespace quorvel

@@ -1,0 +1,55 @@
+#pragma once
+// A list file read in its own encoding: finds the encoding first, skips the
+// byte-order mark, and turns UTF-16 into UTF-8, so that what it reads is the
+// list's bytes in CP936 or UTF-8, ready for the line rules.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Encoding.h"
+#include "FileIo.h"
+
+namespace quorvel {
+
+/// Bytes a list from a pipe is judged on.
+inline constexpr std::size_t kDetectionHead = std::size_t{4} << 20;
+
+class DecodingReader {
+public:
+    /// chosen: the encoding to read in, or nullopt to find it.
+    DecodingReader(FileReader& file, std::optional<Encoding> chosen)
+        : m_file(file), m_chosen(chosen) {}
+
+    /// Finds the encoding: a regular file is judged on all its bytes, a pipe
+    /// on its first kDetectionHead. Call once, before read().
+    [[nodiscard]] bool start(std::string* error);
+    [[nodiscard]] ListEncoding encoding() const { return m_encoding; }
+    /// As FileReader::read, over the list's bytes. UTF-16 that is not valid
+    /// is an error that names the file and the byte offset.
+    [[nodiscard]] std::int64_t read(char* buffer, std::size_t size, std::string* error);
+
+private:
+    [[nodiscard]] std::int64_t readRaw(char* buffer, std::size_t size, std::string* error);
+    [[nodiscard]] bool decodeMore(std::string* error);
+    [[nodiscard]] std::string invalidUtf16(std::uint64_t offset) const;
+
+    FileReader& m_file;
+    std::optional<Encoding> m_chosen;
+    ListEncoding m_encoding;
+    std::string m_head; ///< bytes read to find the encoding, served first
+    std::size_t m_headPos = 0;
+    std::size_t m_markSize = 0;
+    bool m_ended = false; ///< the file has no more bytes
+    std::optional<Utf16Decoder> m_decoder;
+    std::string m_raw, m_decoded;
+    std::size_t m_decodedPos = 0;
+};
+
+/// Reads a whole list file's lines into list in its encoding (chosen, or
+/// found when nullopt), replacing list's contents only on success; on
+/// failure list is unchanged and error says why.
+[[nodiscard]] bool LoadList(const std::string& path, ByteList& list, ListEncoding* encoding,
+                            std::string* error, std::optional<Encoding> chosen = std::nullopt);
+
+} // namespace quorvel

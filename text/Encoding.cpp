@@ -1,0 +1,263 @@
+#include "Encoding.h"
+
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <cstring>
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+// Reads the 16-bit code unit at p.
+inline std::uint16_t unitAt(const unsigned char* p, bool bigEndian) {
+    return bigEndian ? static_cast<std::uint16_t>(p[0] << 8 | p[1])
+                     : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
+}
+
+// Is every byte of the 8 at p below 0x80?
+inline bool asciiWord(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
+
+// Turns whole code units and pairs of data into UTF-8 and returns how many
+// bytes it took; an unfinished unit or pair at the end stays. Sets *bad to the
+// offset of a unit that is not valid UTF-16, or leaves it alone.
+std::size_t decodeUnits(const unsigned char* data, std::size_t n, bool bigEndian, std::string& out,
+                        std::size_t* bad) {
+    std::size_t i = 0;
+    while (i + 1 < n) {
+        const std::uint16_t unit = unitAt(data + i, bigEndian);
+        if (unit < 0x80) {
+            out += static_cast<char>(unit);
+            i += 2;
+            continue;
+        }
+        UChar32 c = unit;
+        std::size_t size = 2;
+        if (U16_IS_LEAD(unit)) {
+            if (i + 3 >= n)
+                break;
+            const std::uint16_t trail = unitAt(data + i + 2, bigEndian);
+            if (!U16_IS_TRAIL(trail)) {
+                *bad = i;
+                return i;
+            }
+            c = U16_GET_SUPPLEMENTARY(unit, trail);
+            size = 4;
+        } else if (U16_IS_TRAIL(unit)) {
+            *bad = i;
+            return i;
+        }
+        char bytes[U8_MAX_LENGTH];
+        std::size_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, c);
+        out.append(bytes, length);
+        i += size;
+    }
+    return i;
+}
+
+} // namespace
+
+std::string_view OutputPreamble(ListEncoding list) {
+    return list.byteOrderMark ? kUtf8ByteOrderMark : std::string_view();
+}
+
+std::optional<ByteOrderMark> FindByteOrderMark(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8ByteOrderMark))
+        return ByteOrderMark{Encoding::Utf8, 3};
+    if (bytes.starts_with("\xFF\xFE"))
+        return ByteOrderMark{Encoding::Utf16Le, 2};
+    if (bytes.starts_with("\xFE\xFF"))
+        return ByteOrderMark{Encoding::Utf16Be, 2};
+    return std::nullopt;
+}
+
+namespace {
+
+// Scans bytes for UTF-8. Returns false at the first sequence that is not
+// UTF-8; otherwise sets *whole to the length of the bytes up to a sequence
+// that their end cuts short, and *high when a byte of 0x80 or above came.
+bool scanUtf8(std::string_view bytes, std::size_t* whole, bool* high) {
+    const char* s = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Most lists are almost all ASCII: eight bytes at a time.
+        if (i + 8 <= n && asciiWord(s + i)) {
+            i += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        *high = true;
+        const std::size_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, n, c);
+        if (c < 0) {
+            const bool cutShort =
+                i == n && n - start < 1 + static_cast<std::size_t>(U8_COUNT_TRAIL_BYTES(s[start]));
+            if (!cutShort)
+                return false;
+            *whole = start;
+            return true;
+        }
+    }
+    *whole = n;
+    return true;
+}
+
+} // namespace
+
+bool EncodingDetector::feed(std::string_view bytes) {
+    if (m_marked || m_invalid)
+        return false;
+    if (!m_started) {
+        // A mark is three bytes at most: wait for them, unless the text is
+        // shorter.
+        if (m_carry.size() + bytes.size() < kUtf8ByteOrderMark.size()) {
+            m_carry.append(bytes);
+            return true;
+        }
+        m_started = true;
+        const std::string head = m_carry + std::string(bytes.substr(0, kUtf8ByteOrderMark.size()));
+        if (const auto mark = FindByteOrderMark(head)) {
+            m_marked = ListEncoding{mark->encoding, true};
+            return false;
+        }
+        if (!m_carry.empty()) { // the first few bytes, held back for the mark
+            const std::string joined = m_carry + std::string(bytes);
+            m_carry.clear();
+            return scanPiece(joined);
+        }
+    }
+    if (!m_carry.empty()) {
+        // Finish the sequence that the last piece cut, from a copy of its
+        // bytes alone.
+        const std::size_t need =
+            1 + static_cast<std::size_t>(U8_COUNT_TRAIL_BYTES(m_carry[0])) - m_carry.size();
+        const std::size_t take = std::min(need, bytes.size());
+        const std::string sequence = m_carry + std::string(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        std::size_t whole = 0;
+        if (!scanUtf8(sequence, &whole, &m_high)) {
+            m_invalid = true;
+            return false;
+        }
+        m_carry.assign(sequence, whole);
+        if (!m_carry.empty())
+            return true;
+    }
+    return scanPiece(bytes);
+}
+
+bool EncodingDetector::scanPiece(std::string_view bytes) {
+    std::size_t whole = 0;
+    if (!scanUtf8(bytes, &whole, &m_high)) {
+        m_invalid = true;
+        return false;
+    }
+    m_carry.assign(bytes.substr(whole));
+    return true;
+}
+
+ListEncoding EncodingDetector::result(bool complete) const {
+    if (m_marked)
+        return *m_marked;
+    if (!m_started) // shorter than a mark
+        return DetectEncoding(m_carry, complete);
+    if (m_invalid || (complete && !m_carry.empty()))
+        return {};
+    return m_high ? ListEncoding{Encoding::Utf8, false} : ListEncoding{};
+}
+
+ListEncoding DetectEncoding(std::string_view bytes, bool complete) {
+    if (const auto mark = FindByteOrderMark(bytes))
+        return {mark->encoding, true};
+    std::size_t whole = 0;
+    bool high = false;
+    if (!scanUtf8(bytes, &whole, &high) || (complete && whole != bytes.size()))
+        return {};
+    return high ? ListEncoding{Encoding::Utf8, false} : ListEncoding{};
+}
+
+ListEncoding ChooseEncoding(std::optional<Encoding> chosen, std::string_view head, bool complete) {
+    if (!chosen)
+        return DetectEncoding(head, complete);
+    const auto mark = FindByteOrderMark(head);
+    // CP936 knows no byte-order mark: its bytes are the first line's.
+    return {*chosen, *chosen != Encoding::Gbk && mark && mark->encoding == *chosen};
+}
+
+std::size_t SkippedMark(ListEncoding list, std::string_view head) {
+    if (!list.byteOrderMark)
+        return 0;
+    const auto mark = FindByteOrderMark(head);
+    return mark && mark->encoding == list.encoding ? mark->size : 0;
+}
+
+bool ParseEncodingName(std::string_view name, std::optional<Encoding>* chosen) {
+    static constexpr std::pair<std::string_view, std::optional<Encoding>> kNames[] = {
+        {"auto", std::nullopt},          {"gbk", Encoding::Gbk},          {"utf-8", Encoding::Utf8},
+        {"utf-16le", Encoding::Utf16Le}, {"utf-16be", Encoding::Utf16Be},
+    };
+    for (const auto& [known, encoding] : kNames)
+        if (name == known) {
+            *chosen = encoding;
+            return true;
+        }
+    return false;
+}
+
+bool Utf16Decoder::decode(std::string_view bytes, std::string& out) {
+    auto data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    std::size_t bad = SIZE_MAX;
+    if (m_pendingSize > 0) {
+        // Finish the unit or pair that the last piece cut, from a copy.
+        unsigned char joined[4];
+        const std::size_t p = m_pendingSize;
+        const std::size_t take = std::min(n, sizeof joined - p);
+        std::memcpy(joined, m_pending, p);
+        std::memcpy(joined + p, data, take);
+        const std::size_t used = decodeUnits(joined, p + take, m_bigEndian, out, &bad);
+        if (bad != SIZE_MAX) {
+            m_errorOffset = m_offset - p + bad;
+            return false;
+        }
+        if (used <= p) { // still unfinished
+            std::memcpy(m_pending, joined, p + take);
+            m_pendingSize = p + take;
+            m_offset += take;
+            return true;
+        }
+        m_pendingSize = 0;
+        data += used - p;
+        n -= used - p;
+        m_offset += used - p;
+    }
+    out.reserve(out.size() + n / 2 + 16);
+    const std::size_t used = decodeUnits(data, n, m_bigEndian, out, &bad);
+    if (bad != SIZE_MAX) {
+        m_errorOffset = m_offset + bad;
+        return false;
+    }
+    m_pendingSize = n - used;
+    std::memcpy(m_pending, data + used, m_pendingSize);
+    m_offset += n;
+    return true;
+}
+
+bool Utf16Decoder::finish() {
+    if (m_pendingSize == 0)
+        return true;
+    m_errorOffset = m_offset - m_pendingSize;
+    return false;
+}
+
+} // namespace quorvel

@@ -1,0 +1,104 @@
+#pragma once
+// The encodings lists come in. A list is worked on as bytes of CP936 (GBK)
+// or of UTF-8; UTF-16 is turned into UTF-8 as it is read. Which one a list
+// is decides how the rules read characters, how the window shows them and
+// how the outputs are written.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+enum class Encoding { Gbk, Utf8, Utf16Le, Utf16Be };
+
+/// A list's encoding as found or chosen, and whether its file began with a
+/// byte-order mark.
+struct ListEncoding {
+    Encoding encoding = Encoding::Gbk;
+    bool byteOrderMark = false;
+
+    /// Are the list's bytes in memory UTF-8 (else CP936)?
+    [[nodiscard]] bool utf8() const { return encoding != Encoding::Gbk; }
+    friend bool operator==(const ListEncoding&, const ListEncoding&) = default;
+};
+
+/// What the outputs of a list begin with: a UTF-8 byte-order mark when the
+/// list came with a mark of any kind, so that spreadsheets read them right.
+[[nodiscard]] std::string_view OutputPreamble(ListEncoding list);
+
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+/// The byte-order mark that bytes begin with, if any, and its length.
+struct ByteOrderMark {
+    Encoding encoding;
+    std::size_t size;
+};
+[[nodiscard]] std::optional<ByteOrderMark> FindByteOrderMark(std::string_view bytes);
+
+/// Finds a list's encoding piece by piece, as a file is read, and tells when
+/// it has seen enough: at the first sequence that is not UTF-8.
+class EncodingDetector {
+public:
+    /// Takes the next bytes; false once the answer can no longer change.
+    bool feed(std::string_view bytes);
+    /// The answer for what was fed; complete false when more bytes follow
+    /// that were not fed.
+    [[nodiscard]] ListEncoding result(bool complete) const;
+
+private:
+    bool scanPiece(std::string_view bytes);
+
+    std::string m_carry; ///< a sequence cut at the end of the last piece
+    bool m_started = false;
+    bool m_high = false;
+    bool m_invalid = false;
+    std::optional<ListEncoding> m_marked;
+};
+
+/// Finds a list's encoding: a byte-order mark decides; otherwise text that
+/// is valid UTF-8 and holds a byte of 0x80 or above is UTF-8; otherwise it is
+/// CP936. With complete false, bytes are the first part of a longer text,
+/// and a sequence cut short at their end does not count against UTF-8.
+[[nodiscard]] ListEncoding DetectEncoding(std::string_view bytes, bool complete = true);
+
+/// The encoding a list is read in, given its first bytes and the user's
+/// choice (nullopt: detect). The byte-order mark is taken as one only where
+/// it names the chosen encoding.
+[[nodiscard]] ListEncoding ChooseEncoding(std::optional<Encoding> chosen, std::string_view head,
+                                          bool complete);
+
+/// The length of the byte-order mark that reading in list's encoding skips
+/// at the start of head.
+[[nodiscard]] std::size_t SkippedMark(ListEncoding list, std::string_view head);
+
+/// Reads "auto" (chosen becomes nullopt: detect), "gbk", "utf-8", "utf-16le"
+/// or "utf-16be"; false for any other name.
+[[nodiscard]] bool ParseEncodingName(std::string_view name, std::optional<Encoding>* chosen);
+
+/// Turns UTF-16 into UTF-8 piece by piece, as a file is read: a code unit or
+/// surrogate pair cut at the end of one piece is completed by the next.
+class Utf16Decoder {
+public:
+    explicit Utf16Decoder(bool bigEndian) : m_bigEndian(bigEndian) {}
+
+    /// Appends the UTF-8 of bytes to out. False on an unpaired surrogate;
+    /// errorOffset() then tells where.
+    [[nodiscard]] bool decode(std::string_view bytes, std::string& out);
+    /// After the last piece: false when it ended inside a code unit or after
+    /// a lone leading surrogate.
+    [[nodiscard]] bool finish();
+    /// The byte offset, counted over all pieces, of the code unit that is not
+    /// valid UTF-16.
+    [[nodiscard]] std::uint64_t errorOffset() const { return m_errorOffset; }
+
+private:
+    bool m_bigEndian;
+    std::uint64_t m_offset = 0; ///< of the next byte given to decode()
+    std::uint64_t m_errorOffset = 0;
+    unsigned char m_pending[3] = {}; ///< bytes of an unfinished unit or pair
+    std::size_t m_pendingSize = 0;
+};
+
+} // namespace quorvel
