@@ -1,11 +1,12 @@
 #include "FormResultViews.h"
 
-#include <new>
-
 #include <QAbstractItemView>
+#include <QScrollBar>
 
 #include <algorithm>
+#include <new>
 
+#include "CommandProgress.h"
 #include "Cp936.h"
 #include "ResultModel.h"
 #include "StatusBar.h"
@@ -18,18 +19,25 @@ constexpr qint64 kMinIntervalMs = 30;
 // The clock is read once per this many entries; an entry takes well under a
 // microsecond.
 constexpr unsigned kCheckEvery = 128;
+// Entries between two reports of progress; a power of two times kCheckEvery.
+constexpr std::uint64_t kProgressEvery = std::uint64_t{1} << 18;
 } // namespace
 
-FormResultViews::FormResultViews(View meets, View fails, StatusBar* statusBar)
-    : m_slots{Slot{meets}, Slot{fails}}, m_statusBar(statusBar), m_interval(kMinIntervalMs) {
+FormResultViews::FormResultViews(View meets, View fails, StatusBar* statusBar,
+                                 CommandProgress* progress)
+    : m_slots{Slot{meets}, Slot{fails}}, m_statusBar(statusBar), m_progress(progress),
+      m_interval(kMinIntervalMs) {
     m_sincePublish.start();
 }
 
 void FormResultViews::clearBoth() {
     for (Slot& s : m_slots) {
         s.view.model->clear();
+        // A new list starts at its left edge, its header in sight.
+        s.view.view->horizontalScrollBar()->setValue(0);
         s.repaint = true;
     }
+    m_appends = 0;
     m_interval = kMinIntervalMs;
     m_sincePublish.restart();
 }
@@ -47,8 +55,12 @@ void FormResultViews::reserve(std::uint64_t entries, std::uint64_t bytes) {
 
 void FormResultViews::append(ResultView view, std::string_view entry) {
     slot(view).view.model->append(entry);
-    if (++m_appends % kCheckEvery == 0 && m_sincePublish.elapsed() >= m_interval)
+    if (++m_appends % kCheckEvery != 0)
+        return;
+    if (m_sincePublish.elapsed() >= m_interval)
         publish();
+    if (m_appends % kProgressEvery == 0)
+        m_progress->update(m_appends);
 }
 
 std::uint64_t FormResultViews::itemCount(ResultView view) const {

@@ -5,7 +5,8 @@
 // Entries reach a view in batches: while a command runs, the views are told
 // of new entries, scrolled to the newest one and repainted at most about
 // every 30 ms, so that a run of millions of lines takes seconds. The command
-// still runs without returning to the event loop; user input waits.
+// still runs without returning to the event loop; user input waits. Every
+// few hundred thousand entries the command's progress is told.
 
 #include <QElapsedTimer>
 
@@ -17,6 +18,7 @@ class QAbstractItemView;
 
 namespace quorvel {
 
+class CommandProgress;
 class ResultModel;
 class StatusBar;
 
@@ -27,7 +29,7 @@ public:
         QAbstractItemView* view;
     };
 
-    FormResultViews(View meets, View fails, StatusBar* statusBar);
+    FormResultViews(View meets, View fails, StatusBar* statusBar, CommandProgress* progress);
 
     void clearBoth() override;
     void reserve(std::uint64_t entries, std::uint64_t bytes) override;
@@ -56,10 +58,11 @@ private:
 
     std::array<Slot, 2> m_slots;
     StatusBar* m_statusBar;
+    CommandProgress* m_progress;
     bool m_repaintStatusBar = false;
     QElapsedTimer m_sincePublish;
     qint64 m_interval;
-    unsigned m_appends = 0;
+    std::uint64_t m_appends = 0; // since the views were last cleared
 };
 
 } // namespace quorvel

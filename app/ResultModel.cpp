@@ -1,5 +1,7 @@
 #include "ResultModel.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -28,6 +30,8 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
         const std::string_view entry = m_entries[static_cast<std::size_t>(index.row())];
         return fromCp936(entry.substr(0, kMaxShownBytes));
     }
+    case Qt::ToolTipRole: // asked for the one row under the pointer only
+        return fromCp936(m_entries[static_cast<std::size_t>(index.row())]);
     default:
         return {};
     }
@@ -53,16 +57,37 @@ Qt::ItemFlags ResultModel::flags(const QModelIndex& index) const {
 }
 
 bool ResultModel::publish() {
-    // Qt counts rows in int; entries beyond that stay in the list (and in
-    // an export) but cannot be shown.
-    const int total =
-        static_cast<int>(std::min<std::size_t>(m_entries.size(), std::numeric_limits<int>::max()));
+    const int total = shownCount();
     if (total == m_published)
         return false;
     beginInsertRows({}, m_published, total - 1);
     m_published = total;
     endInsertRows();
     return true;
+}
+
+std::size_t ResultModel::removeDuplicates(const std::function<void(std::size_t)>& onProgress) {
+    beginResetModel();
+    // The progress function may repaint: until the reset ends, the views
+    // see no rows rather than rows that are being moved. Should memory run
+    // out, the entries are as they were and are shown again.
+    m_published = 0;
+    const auto shown = qScopeGuard([this] {
+        publishAll();
+        endResetModel();
+    });
+    return RemoveDuplicates(m_entries, m_comparison, onProgress);
+}
+
+void ResultModel::publishAll() {
+    m_published = shownCount();
+}
+
+int ResultModel::shownCount() const {
+    // Qt counts rows in int; entries beyond that stay in the list (and in
+    // an export) but cannot be shown.
+    return static_cast<int>(
+        std::min<std::size_t>(m_entries.size(), std::numeric_limits<int>::max()));
 }
 
 void ResultModel::clear() {

@@ -5,9 +5,11 @@
 #include <QAbstractListModel>
 #include <QString>
 
+#include <functional>
 #include <string_view>
 
 #include "ByteList.h"
+#include "Deduplicate.h"
 
 namespace quorvel {
 
@@ -38,10 +40,22 @@ public:
     /// Every entry, published or not.
     [[nodiscard]] const ByteList& entries() const { return m_entries; }
 
+    /// How the entries of the command that fills the model compare when
+    /// duplicates are removed. Set before the command runs; clear() keeps it.
+    void setComparison(EntryComparison comparison) { m_comparison = comparison; }
+    [[nodiscard]] EntryComparison comparison() const { return m_comparison; }
+    /// Removes every entry that repeats an earlier one (RemoveDuplicates);
+    /// returns how many went. The views see a reset.
+    std::size_t removeDuplicates(const std::function<void(std::size_t)>& onProgress = {});
+
 private:
+    void publishAll();
+    [[nodiscard]] int shownCount() const;
+
     ByteList m_entries;
     int m_published = 0;
     QString m_header;
+    EntryComparison m_comparison = EntryComparison::Bytes;
 };
 
 } // namespace quorvel

@@ -1,12 +1,14 @@
 #include "StatusBar.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QSizeGrip>
 
 namespace quorvel {
 namespace {
 // Space between two panels' frames, and above them.
 constexpr int kGap = 2;
+constexpr int kProgressWidth = 160;
 } // namespace
 
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
@@ -22,6 +24,10 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     }
     m_grip = new QSizeGrip(this);
     m_grip->raise();
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setTextVisible(false);
+    m_progress->hide();
 }
 
 void StatusBar::setPanelText(int panel, const QString& text) {
@@ -47,6 +53,11 @@ void StatusBar::resizeEvent(QResizeEvent* event) {
     const QSize grip = m_grip->sizeHint();
     m_grip->setGeometry(width() - grip.width(), height() - grip.height(), grip.width(),
                         grip.height());
+    // Inside the last panel's frame, clear of the grip.
+    const QRect last = m_panels.back()->geometry();
+    const int room = std::max(0, width() - grip.width() - last.left() - 2 * kGap);
+    m_progress->setGeometry(last.left() + kGap, last.top() + 1, std::min(kProgressWidth, room),
+                            std::max(0, last.height() - 2));
 }
 
 } // namespace quorvel

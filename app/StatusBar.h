@@ -1,12 +1,15 @@
 #pragma once
 // The window's status bar: seven panels of fixed widths, the last of which
-// reaches to the right end of the bar, and a size grip.
+// reaches to the right end of the bar, and a size grip. A progress bar,
+// hidden but during long work, stands over the start of the last panel
+// without touching any panel's text.
 
 #include <QWidget>
 
 #include <array>
 
 class QLabel;
+class QProgressBar;
 class QSizeGrip;
 
 namespace quorvel {
@@ -33,6 +36,7 @@ public:
     /// Replaces the whole text of a panel (0 to 6).
     void setPanelText(int panel, const QString& text);
     [[nodiscard]] QString panelText(int panel) const;
+    [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -40,6 +44,7 @@ protected:
 private:
     std::array<QLabel*, kPanelCount> m_panels{};
     QSizeGrip* m_grip = nullptr;
+    QProgressBar* m_progress = nullptr;
 };
 
 } // namespace quorvel

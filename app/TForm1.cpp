@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -8,11 +9,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
-#include <QTableView>
 #include <QTextBlock>
 #include <QToolButton>
 
@@ -23,16 +25,19 @@
 #include "AppInfo.h"
 #include "BusyCursor.h"
 #include "CommandError.h"
+#include "CommandProgress.h"
 #include "CorrectAndSeparate.h"
 #include "Cp936.h"
 #include "DefaultDomains.h"
 #include "Defaults.h"
 #include "DialogHook.h"
 #include "DockLayout.h"
+#include "DroppedFile.h"
 #include "FileIo.h"
 #include "FormResultViews.h"
 #include "MainstreamFilter.h"
 #include "Pictures.h"
+#include "ResultListView.h"
 #include "ResultModel.h"
 #include "StatusBar.h"
 
@@ -40,6 +45,15 @@ namespace quorvel {
 namespace {
 
 constexpr int kResultColumnWidth = 235;
+
+// The smallest client area at which every control stays whole and usable:
+// ListView1 and the settings column keep their widths, ListView2 keeps a
+// strip with its scroll bar (wider than the toolbar's 498 plus margin), and
+// the domain list shows a few lines under the suffix lists.
+constexpr int kMinFailsViewWidth = 58;
+constexpr int kMinMemoHeight = 72;
+constexpr QSize kMinClientSize(2 + 218 + 280 + kMinFailsViewWidth + 2,
+                               51 + 2 + 2 + 145 + kMinMemoHeight + 2 + 2 + 19);
 
 // Fonts that hold the Chinese captions, best first. Where "宋体" is
 // missing, a CJK font that the system has takes its place, so that no
@@ -145,7 +159,8 @@ QFileDialog* makeFileDialog(QWidget* parent, const char* name, const QString& ti
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("Text Files(*.txt)"));
     dialog->setDefaultSuffix(QStringLiteral("txt"));
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    // An export asks before it replaces a file; an import replaces nothing.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, mode == QFileDialog::AcceptOpen);
     return dialog;
 }
 
@@ -177,7 +192,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     StatusBar1->setPanelText(4, QStringLiteral("不符："));
     StatusBar1->setPanelText(6,
                              QStringLiteral("技术支持热线：") + QString::fromUtf8(kSupportHotline));
+    m_progress = std::make_unique<CommandProgress>(StatusBar1->progressBar());
     buildDialogs();
+    setMinimumSize(kMinClientSize);
 
     auto* dock = new DockLayout(this);
     dock->addWidget(Panel1, DockLayout::Side::Top);
@@ -190,15 +207,31 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setTabOrder(Edit3, Memo1);
     setTabOrder(Memo1, ListView2);
 
-    m_views =
-        std::make_unique<FormResultViews>(FormResultViews::View{m_meets, ListView1},
-                                          FormResultViews::View{m_fails, ListView2}, StatusBar1);
+    m_views = std::make_unique<FormResultViews>(FormResultViews::View{m_meets, ListView1},
+                                                FormResultViews::View{m_fails, ListView2},
+                                                StatusBar1, m_progress.get());
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
+    // Ctrl+O and Ctrl+S as in every program that opens and saves files;
+    // Ctrl+Shift+S saves the other list. F5 runs the main command, as it
+    // runs or refreshes elsewhere, and F6 beside it the other one. No edit
+    // uses any of these keys.
+    buildShortcut(SpeedButton1, QKeySequence(Qt::CTRL | Qt::Key_O));
+    buildShortcut(SpeedButton2, QKeySequence(Qt::Key_F5));
+    buildShortcut(SpeedButton5, QKeySequence(Qt::Key_F6));
+    buildShortcut(SpeedButton3, QKeySequence(Qt::CTRL | Qt::Key_S));
+    buildShortcut(SpeedButton4, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+
+    // The edits take dragged text as text, but a dragged file is the
+    // window's to import, wherever it is dropped.
+    setAcceptDrops(true);
+    for (QWidget* edit : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
+                          static_cast<QWidget*>(Edit3), Memo1->viewport()})
+        edit->installEventFilter(this);
 
     // In the middle of the desktop. The window frame is not known before
     // the window is shown, so the client area is what gets centred.
@@ -229,10 +262,8 @@ void TForm1::buildWorkArea() {
     Panel2 = makePanel(this, "Panel2", QRect(0, 51, 589, 403));
 
     m_meets = new ResultModel(QStringLiteral("符合条件的邮址"), this);
-    ListView1 = new QTableView(Panel2);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1 = makeResultView(m_meets, "ListView1");
     ListView1->setGeometry(2, 2, 218, 399);
-    setUpResultView(ListView1, m_meets);
 
     Panel3 = makePanel(Panel2, "Panel3", QRect(220, 2, 280, 399));
     Panel4 = makePanel(Panel3, "Panel4", QRect(2, 2, 276, 145));
@@ -254,10 +285,8 @@ void TForm1::buildWorkArea() {
     Memo1->setPlainText(defaultMemoText());
 
     m_fails = new ResultModel(QStringLiteral("不符合条件邮址"), this);
-    ListView2 = new QTableView(Panel2);
-    ListView2->setObjectName(QStringLiteral("ListView2"));
+    ListView2 = makeResultView(m_fails, "ListView2");
     ListView2->setGeometry(500, 2, 87, 399);
-    setUpResultView(ListView2, m_fails);
 
     auto* column = new DockLayout(Panel3);
     column->addWidget(Panel4, DockLayout::Side::Top);
@@ -268,11 +297,16 @@ void TForm1::buildWorkArea() {
     work->addWidget(ListView2, DockLayout::Side::Client);
 }
 
-void TForm1::setUpResultView(QTableView* view, ResultModel* model) {
-    view->setModel(model);
+ResultListView* TForm1::makeResultView(ResultModel* model, const char* name) {
+    auto* view = new ResultListView(model, Panel2);
+    view->setObjectName(QString::fromLatin1(name));
+    setUpResultView(view);
+    buildViewMenu(view, model == m_meets ? ResultView::Meets : ResultView::Fails);
+    return view;
+}
+
+void TForm1::setUpResultView(ResultListView* view) {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSortingEnabled(false);
     view->setShowGrid(false);
     view->setWordWrap(false);
@@ -288,13 +322,38 @@ void TForm1::setUpResultView(QTableView* view, ResultModel* model) {
     rows->setDefaultSectionSize(view->fontMetrics().height() + 3);
 
     QHeaderView* header = view->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Fixed);
+    // The user may widen the column to read long entries.
+    header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setDefaultSectionSize(kResultColumnWidth);
     header->resizeSection(0, kResultColumnWidth);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
+}
+
+// The views' menu. Its shortcuts work while its view has the focus.
+void TForm1::buildViewMenu(ResultListView* view, ResultView which) {
+    auto* menu = new QMenu(view);
+    menu->setObjectName(view->objectName() + QStringLiteral("Menu"));
+    menu->addAction(QStringLiteral("复制"), QKeySequence::Copy, view,
+                    &ResultListView::copySelection);
+    menu->addAction(QStringLiteral("全选"), QKeySequence::SelectAll, view,
+                    &QAbstractItemView::selectAll);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("去除重复项"), this, [this, which] { removeDuplicates(which); });
+    view->setContextMenu(menu);
+}
+
+void TForm1::buildShortcut(QToolButton* button, const QKeySequence& key) {
+    auto* action = new QAction(button->text(), this);
+    action->setObjectName(button->objectName() + QStringLiteral("Shortcut"));
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, button, &QToolButton::click);
+    button->setToolTip(
+        QStringLiteral("%1 (%2)").arg(button->text(), key.toString(QKeySequence::NativeText)));
 }
 
 void TForm1::buildDialogs() {
@@ -314,16 +373,73 @@ void TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A running command still reads the lines: the window closes when it
+    // has ended.
+    if (m_busy) {
+        m_closePending = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
 
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    fileDragEvent(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    fileDragEvent(event);
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    fileDragEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData()->hasUrls())
+            break;
+        fileDragEvent(drop);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::fileDragEvent(QDropEvent* event) {
+    const std::optional<QString> file = m_busy ? std::nullopt : droppedFile(*event->mimeData());
+    if (!file) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Imported once the drop has ended, so the program the file came from
+    // is not kept waiting.
+    if (event->type() == QEvent::Drop)
+        QMetaObject::invokeMethod(
+            this, [this, path = *file] { importChosenFile(path); }, Qt::QueuedConnection);
+}
+
 // The one error path of the commands: a command that fails throws, and its
 // message goes to the error box. What it changed before it failed stays.
-template <class Command> void TForm1::runCommand(Command&& command) {
+// work is the amount of its progress, 0 when it shows none.
+template <class Command> void TForm1::runCommand(Command&& command, std::uint64_t work) {
+    if (m_busy)
+        return;
+    m_busy = true;
+    // A dialog that just closed must not stay painted over the window.
+    repaint();
     std::optional<std::string> error;
     {
         BusyCursor busy;
+        m_progress->start(work);
         try {
             command();
         } catch (const std::bad_alloc&) {
@@ -337,9 +453,13 @@ template <class Command> void TForm1::runCommand(Command&& command) {
             if (!error)
                 error = "Out of memory";
         }
+        m_progress->finish();
     }
+    m_busy = false;
     if (error)
         showError(*error);
+    if (m_closePending)
+        close();
 }
 
 void TForm1::showError(const std::string& message) {
@@ -354,14 +474,27 @@ void TForm1::SpeedButton1Click() {
     QString path;
     if (!DialogHook::exec(*OpenDialog1, &path))
         return;
+    importChosenFile(path);
+}
+
+void TForm1::importChosenFile(const QString& path) {
+    if (m_busy)
+        return;
     m_lastImportPath = path;
-    runCommand([&] { importFile(path); });
+    // The progress counts bytes; the size is known once the file is open.
+    runCommand([&] { importFile(path); }, 0);
 }
 
 void TForm1::importFile(const QString& path) {
     std::string error;
-    if (!LoadLines(fileName(path), AddressList, &error))
+    const auto progress = [this](std::uint64_t done, std::uint64_t size) {
+        m_progress->setTotal(size);
+        m_progress->update(done);
+    };
+    if (!LoadLines(fileName(path), AddressList, &error, progress))
         throw CommandError(error);
+    m_meets->setComparison(EntryComparison::Bytes);
+    m_fails->setComparison(EntryComparison::Bytes);
     const std::uint64_t count = AddressList.size();
     m_views->showCount(panel::LineCount, count);
     m_views->clearBoth();
@@ -374,30 +507,42 @@ void TForm1::importFile(const QString& path) {
 
 // The count panels are emptied as the command starts and show its counts
 // only when it has run to the end.
-template <class Command> void TForm1::runViewCommand(Command&& command) {
-    runCommand([&] {
-        m_views->setPanelText(panel::MeetsCount, {});
-        m_views->setPanelText(panel::FailsCount, {});
-        const ViewCounts counts = command();
-        m_views->showCount(panel::MeetsCount, counts.meets);
-        m_views->showCount(panel::FailsCount, counts.fails);
-    });
+template <class Command> void TForm1::runViewCommand(Command&& command, std::uint64_t work) {
+    runCommand(
+        [&] {
+            m_views->setPanelText(panel::MeetsCount, {});
+            m_views->setPanelText(panel::FailsCount, {});
+            const ViewCounts counts = command();
+            m_views->showCount(panel::MeetsCount, counts.meets);
+            m_views->showCount(panel::FailsCount, counts.fails);
+        },
+        work);
 }
 
 void TForm1::SpeedButton2Click() {
-    runViewCommand([this] {
-        const std::string two = toCp936(Edit1->text());
-        const std::string three = toCp936(Edit2->text());
-        const std::string four = toCp936(Edit3->text());
-        return CorrectAndSeparate(AddressList, SuffixLists{two, three, four}, *m_views);
-    });
+    runViewCommand(
+        [this] {
+            const std::string two = toCp936(Edit1->text());
+            const std::string three = toCp936(Edit2->text());
+            const std::string four = toCp936(Edit3->text());
+            m_meets->setComparison(EntryComparison::Bytes);
+            m_fails->setComparison(EntryComparison::Bytes);
+            return CorrectAndSeparate(AddressList, SuffixLists{two, three, four}, *m_views);
+        },
+        AddressList.size());
 }
 
 void TForm1::SpeedButton5Click() {
-    runViewCommand([this] {
-        const DomainList domains(DomainListLines(toCp936(memoText())));
-        return FilterMainstream(AddressList, domains, *m_views);
-    });
+    runViewCommand(
+        [this] {
+            const DomainList domains(DomainListLines(toCp936(memoText())));
+            // The filter finds domains without regard to case; its entries
+            // repeat one another in the same way.
+            m_meets->setComparison(EntryComparison::DomainIgnoringCase);
+            m_fails->setComparison(EntryComparison::DomainIgnoringCase);
+            return FilterMainstream(AddressList, domains, *m_views);
+        },
+        AddressList.size());
 }
 
 void TForm1::SpeedButton3Click() {
@@ -408,15 +553,43 @@ void TForm1::SpeedButton4Click() {
     exportView(*m_fails);
 }
 
+// Writes the model's entries as they are when the dialog closes: the view
+// shows every one of them, since no command runs while a dialog is open.
 void TForm1::exportView(const ResultModel& model) {
+    if (m_busy)
+        return;
+    // Named after the view's heading, in the folder the dialog was last in.
+    SaveDialog1->selectFile(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString() +
+                            QStringLiteral(".txt"));
     QString path;
     if (!DialogHook::exec(*SaveDialog1, &path))
         return;
-    runCommand([&] {
-        std::string error;
-        if (!SaveLines(fileName(path), model.entries(), &error))
-            throw CommandError(error);
-    });
+    runCommand(
+        [&] {
+            std::string error;
+            if (!SaveLines(fileName(path), model.entries(), &error))
+                throw CommandError(error);
+            StatusBar1->setPanelText(panel::Summary,
+                                     QStringLiteral("已导出 %1 条").arg(model.entries().size()));
+        },
+        0);
+}
+
+void TForm1::removeDuplicates(ResultView view) {
+    ResultModel& entries = model(view);
+    runCommand(
+        [&] {
+            const std::size_t removed =
+                entries.removeDuplicates([this](std::size_t done) { m_progress->update(done); });
+            m_views->showCount(view == ResultView::Meets ? panel::MeetsCount : panel::FailsCount,
+                               entries.entries().size());
+            StatusBar1->setPanelText(panel::Summary, QStringLiteral("已去除重复：%1").arg(removed));
+        },
+        entries.entries().size());
+}
+
+ResultModel& TForm1::model(ResultView view) const {
+    return view == ResultView::Meets ? *m_meets : *m_fails;
 }
 
 QString TForm1::memoText() const {

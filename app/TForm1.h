@@ -1,7 +1,8 @@
 #pragma once
 // The main window: the toolbar of five commands, the two result views with
 // the settings column between them, and the status bar. It owns the
-// imported lines.
+// imported lines. A file dropped on it is imported; each command has a
+// shortcut that works wherever the focus is.
 
 #include <QString>
 #include <QWidget>
@@ -10,18 +11,22 @@
 #include <string>
 
 #include "ByteList.h"
+#include "ResultViews.h"
 
+class QDropEvent;
 class QFileDialog;
 class QFrame;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QTableView;
 class QToolButton;
 
 namespace quorvel {
 
+class CommandProgress;
 class FormResultViews;
+class ResultListView;
 class ResultModel;
 class StatusBar;
 
@@ -45,19 +50,35 @@ public:
     /// Separates the imported lines by their domain.
     void SpeedButton5Click();
 
+    /// Imports path as "导入电邮" does when the dialog returns it; the
+    /// dialog offers it the next time.
+    void importChosenFile(const QString& path);
+    /// Removes from a view every entry that repeats an earlier one.
+    void removeDuplicates(ResultView view);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildToolbar();
     void buildWorkArea();
     void buildDialogs();
-    void setUpResultView(QTableView* view, ResultModel* model);
-    template <class Command> void runCommand(Command&& command);
-    template <class Command> void runViewCommand(Command&& command);
+    void buildShortcut(QToolButton* button, const QKeySequence& key);
+    ResultListView* makeResultView(ResultModel* model, const char* name);
+    void setUpResultView(ResultListView* view);
+    void buildViewMenu(ResultListView* view, ResultView which);
+    /// Accepts a drag of one local file and imports it when it is dropped.
+    void fileDragEvent(QDropEvent* event);
+    template <class Command> void runCommand(Command&& command, std::uint64_t work);
+    template <class Command> void runViewCommand(Command&& command, std::uint64_t work);
     void showError(const std::string& message);
     void importFile(const QString& path);
     void exportView(const ResultModel& model);
+    [[nodiscard]] ResultModel& model(ResultView view) const;
     [[nodiscard]] QString memoText() const;
 
     // The controls, under the names the form has always given them.
@@ -68,7 +89,7 @@ private:
     QToolButton* SpeedButton3 = nullptr;
     QToolButton* SpeedButton4 = nullptr;
     QFrame* Panel2 = nullptr;
-    QTableView* ListView1 = nullptr;
+    ResultListView* ListView1 = nullptr;
     QFrame* Panel3 = nullptr;
     QFrame* Panel4 = nullptr;
     QLabel* Label2 = nullptr;
@@ -79,16 +100,19 @@ private:
     QLabel* Label5 = nullptr;
     QLineEdit* Edit3 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
-    QTableView* ListView2 = nullptr;
+    ResultListView* ListView2 = nullptr;
     StatusBar* StatusBar1 = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
 
     ResultModel* m_meets = nullptr;
     ResultModel* m_fails = nullptr;
+    std::unique_ptr<CommandProgress> m_progress;
     std::unique_ptr<FormResultViews> m_views;
     ByteList AddressList;
     QString m_lastImportPath;
+    bool m_busy = false;         // a command runs
+    bool m_closePending = false; // asked to close while a command ran
 };
 
 } // namespace quorvel

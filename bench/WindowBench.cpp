@@ -2,6 +2,11 @@
 // would run them: import, then 校正分离, then 筛选主流.
 // Usage: window_bench [--import-correct-only] FILE
 // Prints "times IMPORT CORRECT FILTER" in seconds.
+//
+// window_bench --dedupe FILE times 去除重复项 on a view that holds every
+// line of FILE, comparing bytes and then with the domain's case ignored, and
+// on both views after 校正分离. Prints "dedupe ENTRIES BYTES DOMAIN" and
+// "dedupe-after-correct MEETS FAILS" in seconds.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,22 +15,73 @@
 #include <cstring>
 
 #include "DialogHook.h"
+#include "FileIo.h"
+#include "ResultListView.h"
+#include "ResultModel.h"
 #include "TForm1.h"
+
+namespace {
+
+double seconds(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+// A shown view of every line, deduplicated as each command's entries are.
+int dedupeOneView(QApplication& app, const char* file) {
+    double times[2] = {};
+    std::size_t entries = 0;
+    for (int i = 0; i < 2; ++i) {
+        quorvel::ResultModel model(QStringLiteral("entries"));
+        {
+            quorvel::ByteList lines;
+            std::string error;
+            if (!quorvel::LoadLines(file, lines, &error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+            model.reserve(lines.size(), lines.byteSize());
+            for (std::size_t l = 0; l < lines.size(); ++l)
+                model.append(lines[l]);
+        }
+        model.publish();
+        entries = model.entries().size();
+        quorvel::ResultListView view(&model);
+        view.resize(300, 400);
+        view.show();
+        app.processEvents();
+        model.setComparison(i == 0 ? quorvel::EntryComparison::Bytes
+                                   : quorvel::EntryComparison::DomainIgnoringCase);
+        QElapsedTimer timer;
+        timer.start();
+        (void)model.removeDuplicates();
+        view.repaint();
+        times[i] = seconds(timer);
+    }
+    std::printf("dedupe %zu %.3f %.3f\n", entries, times[0], times[1]);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bool importCorrectOnly = false;
+    bool dedupe = false;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--import-correct-only") == 0)
             importCorrectOnly = true;
+        else if (std::strcmp(argv[i], "--dedupe") == 0)
+            dedupe = true;
         else
             file = argv[i];
     }
     if (!file) {
-        std::fprintf(stderr, "usage: window_bench [--import-correct-only] FILE\n");
+        std::fprintf(stderr, "usage: window_bench [--import-correct-only | --dedupe] FILE\n");
         return 2;
     }
+    if (dedupe && dedupeOneView(app, file) != 0)
+        return 1;
     quorvel::DialogHook::setScripted(true);
     quorvel::TForm1 form;
     form.show();
@@ -42,6 +98,12 @@ int main(int argc, char** argv) {
     quorvel::DialogHook::setNextFileName(QString::fromLocal8Bit(file));
     const double import = timed([&] { form.SpeedButton1Click(); });
     const double correct = timed([&] { form.SpeedButton2Click(); });
+    if (dedupe) {
+        const double meets = timed([&] { form.removeDuplicates(quorvel::ResultView::Meets); });
+        const double fails = timed([&] { form.removeDuplicates(quorvel::ResultView::Fails); });
+        std::printf("dedupe-after-correct %.3f %.3f\n", meets, fails);
+        return 0;
+    }
     const double filter = importCorrectOnly ? 0.0 : timed([&] { form.SpeedButton5Click(); });
     const auto messages = quorvel::DialogHook::takeMessages();
     for (const auto& m : messages)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,8 +50,38 @@ public:
         std::swap(m_dataAhead, other.m_dataAhead);
         std::swap(m_endsAhead, other.m_endsAhead);
     }
+    /// Asks the processor to fetch what operator[](i) reads first, the
+    /// entry's bounds, and then, once they are at hand, its bytes: for
+    /// lookups in an order of their own, where each would miss the cache.
+    void prefetchBounds(std::size_t i) const { __builtin_prefetch(m_ends.data() + i); }
+    void prefetchBytes(std::size_t i) const {
+        __builtin_prefetch(m_data.data() + (i == 0 ? 0 : m_ends[i - 1]));
+    }
     /// Total bytes of all entries.
     [[nodiscard]] std::uint64_t byteSize() const { return m_data.size(); }
+    /// Keeps the entries i for which keep(i) holds, in order, moving their
+    /// bytes forward in place: no second copy of the list is ever needed.
+    /// Returns how many entries were dropped.
+    template <class Keep> std::size_t retain(Keep&& keep) {
+        std::size_t out = 0;
+        std::uint64_t write = 0;
+        std::uint64_t begin = 0;
+        char* data = m_data.data();
+        for (std::size_t i = 0; i < m_ends.size(); ++i) {
+            const std::uint64_t end = m_ends[i];
+            if (keep(i)) {
+                if (write != begin)
+                    std::memmove(data + write, data + begin, static_cast<std::size_t>(end - begin));
+                write += end - begin;
+                m_ends[out++] = write;
+            }
+            begin = end;
+        }
+        const std::size_t dropped = m_ends.size() - out;
+        m_ends.resize(out);
+        m_data.truncate(static_cast<std::size_t>(write));
+        return dropped;
+    }
 
 private:
     // A list of millions of entries touches tens of megabytes of fresh

@@ -126,17 +126,7 @@ std::int64_t FileReader::readAt(std::uint64_t offset, char* buffer, std::size_t 
 }
 
 bool LoadLines(const std::string& path, ByteList& list, std::string* error) {
-    FileReader file;
-    if (!file.open(path, error))
-        return false;
-    ByteList lines;
-    // Bytes are at most the file's; entries are guessed and grow if needed.
-    lines.reserve(static_cast<std::size_t>(file.sizeHint() / 24 + 16),
-                  static_cast<std::size_t>(file.sizeHint()));
-    if (!ReadLines(file, [&](std::string_view line) { lines.append(line); }, error))
-        return false;
-    list.swap(lines);
-    return true;
+    return LoadLines(path, list, error, [](std::uint64_t, std::uint64_t) {});
 }
 
 // Puts a growing temporary file on the disk while it is written, with

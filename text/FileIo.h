@@ -65,8 +65,35 @@ template <class Reader, class OnLine>
     return true;
 }
 
+/// Lines read between two calls of LoadLines' progress function.
+inline constexpr std::size_t kLoadProgressLines = std::size_t{1} << 18;
+
 /// Reads a whole file's lines into list, replacing its contents only on
-/// success; on failure list is unchanged and error says why.
+/// success; on failure list is unchanged and error says why. Every
+/// kLoadProgressLines lines, onProgress(bytesRead, fileSize) tells how far it
+/// got; fileSize is 0 where the size is unknown, bytesRead counts one byte
+/// per line end.
+template <class OnProgress>
+[[nodiscard]] bool LoadLines(const std::string& path, ByteList& list, std::string* error,
+                             OnProgress&& onProgress) {
+    FileReader file;
+    if (!file.open(path, error))
+        return false;
+    ByteList lines;
+    // Bytes are at most the file's; entries are guessed and grow if needed.
+    const std::uint64_t size = file.sizeHint();
+    lines.reserve(static_cast<std::size_t>(size / 24 + 16), static_cast<std::size_t>(size));
+    const auto onLine = [&](std::string_view line) {
+        lines.append(line);
+        if (lines.size() % kLoadProgressLines == 0)
+            onProgress(lines.byteSize() + lines.size(), size);
+    };
+    if (!ReadLines(file, onLine, error))
+        return false;
+    list.swap(lines);
+    return true;
+}
+
 [[nodiscard]] bool LoadLines(const std::string& path, ByteList& list, std::string* error);
 
 /// Writes one result file. A regular file (or a new one) is written to a
@@ -114,12 +141,12 @@ private:
     int m_fd = -1;
     bool m_direct = false;
     bool m_ownsFd = false;
-    std::string m_target;  // the path as the user gave it
-    std::string m_final;   // where the rename goes (a symlink's target)
+    std::string m_target; // the path as the user gave it
+    std::string m_final;  // where the rename goes (a symlink's target)
     std::string m_temp;
     std::string m_buffer;
-    std::uint64_t m_written = 0;       // bytes handed to the file so far
-    std::uint64_t m_writeBackFrom = 0; // m_written when the disk writes last started
+    std::uint64_t m_written = 0;          // bytes handed to the file so far
+    std::uint64_t m_writeBackFrom = 0;    // m_written when the disk writes last started
     std::unique_ptr<DiskSync> m_diskSync; // started once the file is large
 };
 

@@ -4,16 +4,22 @@
 // core tests' business.
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
@@ -23,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -38,6 +46,7 @@
 #include "DialogHook.h"
 #include "FailingAllocator.h"
 #include "ModalDriver.h"
+#include "QtTranslations.h"
 #include "TForm1.h"
 
 using namespace quorvel;
@@ -227,6 +236,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -266,6 +276,31 @@ private Q_SLOTS:
     void outOfMemoryInImportKeepsTheList();
     void realFileDialogs();
 
+    // ---- A desktop program ----
+    void saveAsksBeforeReplacing_data();
+    void saveAsksBeforeReplacing();
+    void exportSuggestsName_data();
+    void exportSuggestsName();
+    void exportWritesWhatTheViewShows();
+    void shortcuts_data();
+    void shortcuts();
+    void editsKeepTheirKeys();
+    void viewMenu_data();
+    void viewMenu();
+    void copySelection_data();
+    void copySelection();
+    void selectingManyRows();
+    void removeDuplicates_data();
+    void removeDuplicates();
+    void drops_data();
+    void drops();
+    void droppedFileFails_data();
+    void droppedFileFails();
+    void progress();
+    void minimumSize();
+    void newListStartsAtTheLeft();
+    void toolTipShowsCutEntries();
+
 private:
     template <class T = QWidget> T* control(const char* name) const {
         T* widget = m_form->findChild<T*>(QLatin1String(name));
@@ -280,6 +315,11 @@ private:
         return control<QLabel>(qPrintable(QStringLiteral("StatusPanel%1").arg(i)))->text();
     }
     [[nodiscard]] QStringList shownEntries(const char* view) const;
+    [[nodiscard]] QStringList panels() const;
+    void activate();
+    /// Opens a view's menu with a right click on its first row.
+    [[nodiscard]] QMenu* openMenu(const char* view);
+    void chooseFromMenu(const char* view, const QString& text);
     [[nodiscard]] QString path(const QString& name) const { return m_dir->filePath(name); }
     void import(const QByteArray& bytes);
     [[nodiscard]] QByteArray exported(const char* button);
@@ -289,6 +329,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TForm1> m_form;
     int m_imports = 0;
+    bool m_translated = false;
 };
 
 QStringList TestMainWindow::shownEntries(const char* view) const {
@@ -329,6 +370,11 @@ void TestMainWindow::resizeClientArea(QSize size) {
     m_form->resize(size);
     QTRY_COMPARE(m_form->size(), size);
     QCoreApplication::processEvents();
+}
+
+void TestMainWindow::initTestCase() {
+    // As the program does: Qt's own dialogs speak Chinese.
+    m_translated = installQtTranslations();
 }
 
 void TestMainWindow::init() {
@@ -542,7 +588,7 @@ void TestMainWindow::statusPanels_data() {
     QTest::addColumn<int>("width");
     QTest::newRow("start") << 589;
     QTest::newRow("wider") << 900;
-    QTest::newRow("narrow") << 330;
+    QTest::newRow("narrowest") << 560; // the window's minimum width
 }
 
 void TestMainWindow::statusPanels() {
@@ -990,6 +1036,7 @@ void TestMainWindow::exports() {
                                                          QFile::ExeOwner | QFile::ReadOther |
                                                          QFile::ExeOther));
     }
+    const QString summary = panel(6);
     QStringList expectedEntries = folderEntries(folder);
     if (!after.isNull() && !expectedEntries.contains(QFileInfo(file).fileName())) {
         expectedEntries << QFileInfo(file).fileName();
@@ -1021,6 +1068,9 @@ void TestMainWindow::exports() {
     QCOMPARE(QFileInfo::exists(file), !after.isNull());
     if (!after.isNull())
         QCOMPARE(readFile(file), after);
+    // A written file is reported with its count; nothing else is.
+    const bool written = error.isEmpty() && !name.isNull();
+    QCOMPARE(panel(6), written ? QStringLiteral("已导出 %1 条").arg(lineCount(after)) : summary);
     // Nothing else appears: no temporary file is left behind.
     QCOMPARE(folderEntries(folder), expectedEntries);
 
@@ -1268,6 +1318,647 @@ void TestMainWindow::realFileDialogs() {
     QCOMPARE(seen.mid(0, 4), (QStringList{"SaveDialog1", QStringLiteral("导出数据文件"),
                                           "Text Files(*.txt)", "txt"}));
     QCOMPARE(readFile(path(QStringLiteral("out.txt"))), QByteArray("abc@example.com\n"));
+}
+
+// ---- A desktop program ------------------------------------------------------
+
+QStringList TestMainWindow::panels() const {
+    QStringList texts;
+    for (int i = 0; i < 7; ++i)
+        texts << panel(i);
+    return texts;
+}
+
+void TestMainWindow::activate() {
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+QMenu* TestMainWindow::openMenu(const char* view) {
+    auto* v = control<QTableView>(view);
+    const QPoint at = v->model()->rowCount() > 0 ? v->visualRect(v->model()->index(0, 0)).center()
+                                                 : QPoint(10, 10);
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, at);
+    // What the window system makes of the click; QTest sends the mouse
+    // events straight to the widget, past the window that would.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, v->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(v->viewport(), &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void TestMainWindow::chooseFromMenu(const char* view, const QString& text) {
+    QMenu* menu = openMenu(view);
+    QVERIFY(menu);
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no menu entry ") + text));
+}
+
+// The file dialog asks before it replaces a file, in Chinese; the answer
+// decides. The open dialog asks nothing: it replaces no file.
+void TestMainWindow::saveAsksBeforeReplacing_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("yes replaces the file") << true;
+    QTest::newRow("no keeps it") << false;
+}
+
+void TestMainWindow::saveAsksBeforeReplacing() {
+    QFETCH(bool, replace);
+    QVERIFY(control<QFileDialog>("OpenDialog1")->testOption(QFileDialog::DontConfirmOverwrite));
+    QVERIFY(!control<QFileDialog>("SaveDialog1")->testOption(QFileDialog::DontConfirmOverwrite));
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+    const QString file = path(QStringLiteral("out.txt"));
+    writeFile(file, "old\n");
+
+    DialogHook::setScripted(false);
+    QString question;
+    {
+        ModalDriver driver([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                question = box->text();
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            // Answered "no": the dialog is still open. Before any question,
+            // the dialog lost the typing (while loading its folder): again.
+            if (!question.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClicks(edit, file);
+            // Enter opens the question, which waits in an event loop of its
+            // own: pressed from the dialog's loop, so that the driver, whose
+            // poll has returned by then, can answer it.
+            QMetaObject::invokeMethod(
+                edit,
+                [&, edit, dialog] {
+                    QTest::keyClick(edit, Qt::Key_Return);
+                    if (dialog->isVisible() && question.isEmpty()) // a completer took the key
+                        QMetaObject::invokeMethod(dialog, "accept");
+                },
+                Qt::QueuedConnection);
+        });
+        click("SpeedButton3");
+        QVERIFY(driver.acted());
+    }
+    QVERIFY2(question.contains(QStringLiteral("out.txt")), qPrintable(question));
+    if (m_translated)
+        QVERIFY2(question.contains(QStringLiteral("已存在")), qPrintable(question));
+    QCOMPARE(readFile(file), replace ? batchFixture("correct-meets.txt") : QByteArray("old\n"));
+}
+
+void TestMainWindow::exportSuggestsName_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("导出符合") << "SpeedButton3" << QStringLiteral("符合条件的邮址.txt");
+    QTest::newRow("导出不符") << "SpeedButton4" << QStringLiteral("不符合条件邮址.txt");
+}
+
+void TestMainWindow::exportSuggestsName() {
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    DialogHook::setNextCancel();
+    click(qPrintable(button));
+    const QStringList offered = control<QFileDialog>("SaveDialog1")->selectedFiles();
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(QFileInfo(offered.front()).fileName(), name);
+}
+
+// Whichever command ran last, and whatever was removed since, an export
+// writes what its view shows.
+void TestMainWindow::exportWritesWhatTheViewShows() {
+    // Bob@qq.com repeats Bob@QQ.Com of the fixture for the filter, not for
+    // the correction, which lowers both.
+    import(batchFixture("input.txt") + "\nbob@qq.COM\nBob@qq.com\n");
+    click("SpeedButton2");
+    click("SpeedButton5");
+    const QByteArray meets = batchFixture("filter-meets.txt") + "bob@qq.COM\nBob@qq.com\n";
+    QCOMPARE(shownEntries("ListView1").size(), lineCount(meets));
+    QCOMPARE(exported("SpeedButton3"), meets);
+    QCOMPARE(exported("SpeedButton4"), batchFixture("filter-fails.txt"));
+
+    chooseFromMenu("ListView1", QStringLiteral("去除重复项"));
+    QCOMPARE(panel(6), QStringLiteral("已去除重复：1"));
+    const QByteArray unique = batchFixture("filter-meets.txt") + "bob@qq.COM\n";
+    QCOMPARE(exported("SpeedButton3"), unique);
+    QCOMPARE(shownEntries("ListView1").size(), lineCount(unique));
+
+    click("SpeedButton2");
+    QCOMPARE(exported("SpeedButton3"),
+             batchFixture("correct-meets.txt") + "bob@qq.com\nbob@qq.com\n");
+}
+
+// Each command's key works wherever the focus is, and its button says so.
+void TestMainWindow::shortcuts_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("toolTip");
+    const std::tuple<const char*, QKeySequence, const char*, QString> rows[] = {
+        {"SpeedButton1", QKeySequence(Qt::CTRL | Qt::Key_O), "Memo1",
+         QStringLiteral("导入电邮 (Ctrl+O)")},
+        {"SpeedButton2", QKeySequence(Qt::Key_F5), "Edit1", QStringLiteral("校正分离 (F5)")},
+        {"SpeedButton5", QKeySequence(Qt::Key_F6), "ListView2", QStringLiteral("筛选主流 (F6)")},
+        {"SpeedButton3", QKeySequence(Qt::CTRL | Qt::Key_S), "ListView1",
+         QStringLiteral("导出符合 (Ctrl+S)")},
+        {"SpeedButton4", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "Edit3",
+         QStringLiteral("导出不符 (Ctrl+Shift+S)")},
+    };
+    for (const auto& [button, key, focus, toolTip] : rows)
+        QTest::addRow("%s from %s", button, focus)
+            << QString::fromLatin1(button) << key << QString::fromLatin1(focus) << toolTip;
+}
+
+void TestMainWindow::shortcuts() {
+    QFETCH(QString, button);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, focus);
+    QFETCH(QString, toolTip);
+    QCOMPARE(control<QToolButton>(qPrintable(button))->toolTip(), toolTip);
+
+    const QString input = path(QStringLiteral("input.txt"));
+    writeFile(input, batchFixture("input.txt"));
+    const QString out = path(QStringLiteral("out.txt"));
+    if (button != QLatin1String("SpeedButton1")) {
+        import(batchFixture("input.txt"));
+        click("SpeedButton2");
+    }
+    activate();
+    control(qPrintable(focus))->setFocus();
+    DialogHook::setNextFileName(button == QLatin1String("SpeedButton1") ? input : out);
+    QTest::keySequence(QApplication::focusWidget(), key);
+
+    if (button == QLatin1String("SpeedButton1"))
+        QCOMPARE(panel(1), QStringLiteral("13"));
+    else if (button == QLatin1String("SpeedButton2"))
+        QCOMPARE(panel(3), QStringLiteral("10"));
+    else if (button == QLatin1String("SpeedButton5"))
+        QCOMPARE(panel(3), QStringLiteral("5"));
+    else
+        QCOMPARE(readFile(out),
+                 batchFixture(button == QLatin1String("SpeedButton3") ? "correct-meets.txt"
+                                                                      : "correct-fails.txt"));
+    QCOMPARE(QApplication::focusWidget(), control(qPrintable(focus)));
+}
+
+// Ctrl+A and Ctrl+C stay the edits' own.
+void TestMainWindow::editsKeepTheirKeys() {
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+    activate();
+    for (const char* name : {"Edit2", "Memo1"}) {
+        QWidget* edit = control(name);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+        const QString text = qobject_cast<QLineEdit*>(edit)
+                                 ? qobject_cast<QLineEdit*>(edit)->text()
+                                 : qobject_cast<QPlainTextEdit*>(edit)->toPlainText();
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+    QVERIFY(!control<QTableView>("ListView1")->selectionModel()->hasSelection());
+}
+
+void TestMainWindow::viewMenu_data() {
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("how");
+    for (const char* view : {"ListView1", "ListView2"})
+        for (const char* how : {"right click", "Menu key", "Shift+F10"})
+            QTest::addRow("%s, %s", view, how)
+                << QString::fromLatin1(view) << QString::fromLatin1(how);
+}
+
+void TestMainWindow::viewMenu() {
+    QFETCH(QString, view);
+    QFETCH(QString, how);
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+    activate();
+    auto* v = control<QTableView>(qPrintable(view));
+    v->setFocus();
+    QMenu* menu = nullptr;
+    if (how == QLatin1String("right click")) {
+        menu = openMenu(qPrintable(view));
+    } else {
+        if (how == QLatin1String("Menu key"))
+            QTest::keyClick(v, Qt::Key_Menu);
+        else
+            QTest::keyClick(v, Qt::Key_F10, Qt::ShiftModifier);
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    QVERIFY(menu);
+    QCOMPARE(menu->objectName(), view + QStringLiteral("Menu"));
+    QStringList entries;
+    QList<QKeySequence> keys;
+    for (QAction* action : menu->actions()) {
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        keys << action->shortcut();
+    }
+    QCOMPARE(entries, (QStringList{QStringLiteral("复制"), QStringLiteral("全选"), "-",
+                                   QStringLiteral("去除重复项")}));
+    QCOMPARE(keys, (QList<QKeySequence>{QKeySequence::Copy, QKeySequence::SelectAll, {}, {}}));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+// A script of clicks and keys on ListView1's rows, then a copy; the
+// clipboard holds the selected entries, decoded, in their order.
+void TestMainWindow::copySelection_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("copy"); // "keys" or "menu"
+    QTest::addColumn<QList<int>>("rows");
+    const QList<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("one CP936 entry") << "click:6"
+                                     << "keys" << QList<int>{6};
+    QTest::newRow("Shift+click selects a range") << "click:1 shift-click:3"
+                                                 << "keys" << QList<int>{1, 2, 3};
+    QTest::newRow("Ctrl+click adds rows") << "click:5 ctrl-click:1 ctrl-click:8"
+                                          << "menu" << QList<int>{1, 5, 8};
+    QTest::newRow("Ctrl+click takes a row out") << "click:1 shift-click:4 ctrl-click:2"
+                                                << "keys" << QList<int>{1, 3, 4};
+    QTest::newRow("Shift+Down extends") << "click:2 shift-Down shift-Down"
+                                        << "keys" << QList<int>{2, 3, 4};
+    QTest::newRow("Ctrl+A") << "click:3 ctrl-A"
+                            << "keys" << all;
+    QTest::newRow("全选 in the menu") << "menu-all"
+                                      << "menu" << all;
+    QTest::newRow("Home, Shift+End") << "click:4 Home shift-End"
+                                     << "keys" << all;
+    QTest::newRow("End, Shift+Home") << "click:4 End shift-Home"
+                                     << "menu" << all;
+    QTest::newRow("Home, End go to the ends") << "click:4 Home End"
+                                              << "keys" << QList<int>{9};
+    QTest::newRow("nothing selected") << ""
+                                      << "keys" << QList<int>{};
+}
+
+void TestMainWindow::copySelection() {
+    QFETCH(QString, script);
+    QFETCH(QString, copy);
+    QFETCH(QList<int>, rows);
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+    activate();
+    auto* view = control<QTableView>("ListView1");
+    QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
+    view->setFocus();
+    const auto rowCenter = [&](int row) {
+        return view->visualRect(view->model()->index(row, 0)).center();
+    };
+    const QList<std::pair<QString, Qt::Key>> keys = {
+        {"Home", Qt::Key_Home}, {"End", Qt::Key_End}, {"Down", Qt::Key_Down}, {"A", Qt::Key_A}};
+    for (const QString& step : script.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList parts = step.split(u':');
+        Qt::KeyboardModifiers modifiers;
+        QString what = parts[0];
+        for (const auto& [prefix, modifier] :
+             {std::pair{"shift-", Qt::ShiftModifier}, std::pair{"ctrl-", Qt::ControlModifier}}) {
+            if (what.startsWith(QLatin1String(prefix))) {
+                modifiers = modifier;
+                what = what.mid(qsizetype(qstrlen(prefix)));
+            }
+        }
+        if (what == QLatin1String("click")) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                              rowCenter(parts[1].toInt()));
+        } else if (what == QLatin1String("menu-all")) {
+            chooseFromMenu("ListView1", QStringLiteral("全选"));
+        } else {
+            for (const auto& [name, key] : keys)
+                if (name == what)
+                    QTest::keyClick(view, key, modifiers);
+        }
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    if (copy == QLatin1String("menu")) {
+        QTest::keyClick(view, Qt::Key_Menu);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(menu->actions().at(0)).center());
+    } else {
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    }
+    const QStringList shown = shownEntries("ListView1");
+    QStringList expected;
+    for (int row : rows)
+        expected << shown.at(row);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             rows.isEmpty() ? QStringLiteral("before") : expected.join(u'\n'));
+}
+
+// Hundreds of thousands of rows select as one range, and copy whole.
+void TestMainWindow::selectingManyRows() {
+    constexpr int lines = 300'000;
+    import(repeated("a@b.com\n", lines));
+    click("SpeedButton2");
+    activate();
+    auto* view = control<QTableView>("ListView1");
+    view->setFocus();
+    for (const auto& [first, second] :
+         {std::pair{Qt::Key_A, Qt::Key_unknown}, std::pair{Qt::Key_End, Qt::Key_Home}}) {
+        view->clearSelection();
+        if (second == Qt::Key_unknown) {
+            QTest::keyClick(view, first, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(view, first);
+            QTest::keyClick(view, second, Qt::ShiftModifier);
+        }
+        const QItemSelection selection = view->selectionModel()->selection();
+        QCOMPARE(selection.size(), 1);
+        QCOMPARE(selection.front().top(), 0);
+        QCOMPARE(selection.front().bottom(), lines - 1);
+    }
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    const QString text = QGuiApplication::clipboard()->text();
+    QCOMPARE(text.size(), qsizetype(lines) * 8 - 1);
+    QCOMPARE(text.count(u'\n'), lines - 1);
+}
+
+// 去除重复项 keeps the first of equal entries; the filter's domains compare
+// without case. The counts follow, and the imported lines stay.
+void TestMainWindow::removeDuplicates_data() {
+    QTest::addColumn<QByteArray>("input"); // null: nothing imported
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("correct: ListView1")
+        << QByteArray("a@b.com\nc@d.com\nA@B.com\n") << "SpeedButton2"
+        << "ListView1" << QStringList{"a@b.com", "c@d.com"};
+    QTest::newRow("correct: ListView2")
+        << QByteArray("abc@example\nabc@example\nabc@x\nABC@example\n") << "SpeedButton2"
+        << "ListView2" << QStringList{"abc@example", "abc@x"};
+    QTest::newRow("filter: the domain's case is ignored")
+        << QByteArray("a@QQ.com\na@qq.com\nA@qq.com\na@Qq.COM\n") << "SpeedButton5"
+        << "ListView1" << QStringList{"a@QQ.com", "A@qq.com"};
+    QTest::newRow("filter: ListView2")
+        << QByteArray("u@X.org\nu@x.ORG\nu@x.org.\n") << "SpeedButton5"
+        << "ListView2" << QStringList{"u@X.org", "u@x.org."};
+    QTest::newRow("filter: CP936")
+        << QByteArray("\xd5\xc5\xc8\xfd@163.COM\n\xd5\xc5\xc8\xfd@163.com\n") << "SpeedButton5"
+        << "ListView1" << QStringList{QStringLiteral("张三@163.COM")};
+    QTest::newRow("nothing repeats") << QByteArray("a@b.com\n") << "SpeedButton2"
+                                     << "ListView1" << QStringList{"a@b.com"};
+    QTest::newRow("empty view") << QByteArray() << "SpeedButton2"
+                                << "ListView2" << QStringList{};
+}
+
+void TestMainWindow::removeDuplicates() {
+    QFETCH(QByteArray, input);
+    QFETCH(QString, command);
+    QFETCH(QString, view);
+    QFETCH(QStringList, kept);
+    if (!input.isNull())
+        import(input);
+    click(qPrintable(command));
+    const bool left = view == QLatin1String("ListView1");
+    const QString other = left ? QStringLiteral("ListView2") : QStringLiteral("ListView1");
+    const QStringList before = shownEntries(qPrintable(view));
+    const QStringList otherBefore = shownEntries(qPrintable(other));
+    const QStringList panelsBefore = panels();
+
+    chooseFromMenu(qPrintable(view), QStringLiteral("去除重复项"));
+
+    QCOMPARE(shownEntries(qPrintable(view)), kept);
+    QCOMPARE(shownEntries(qPrintable(other)), otherBefore);
+    QStringList expectedPanels = panelsBefore;
+    expectedPanels[left ? 3 : 5] = QString::number(kept.size());
+    expectedPanels[6] = QStringLiteral("已去除重复：%1").arg(before.size() - kept.size());
+    QCOMPARE(panels(), expectedPanels);
+    QCOMPARE(lineCount(exported(left ? "SpeedButton3" : "SpeedButton4")), int(kept.size()));
+
+    // The imported lines are all still there.
+    click(qPrintable(command));
+    QCOMPARE(shownEntries(qPrintable(view)), before);
+}
+
+// A drag of one local file is taken anywhere on the window, the edits
+// included; anything else is refused, so the pointer shows no drop.
+void TestMainWindow::drops_data() {
+    // Where the pointer is: Form1's own area, a view (which passes the drag
+    // on to the window), or an edit (which takes dragged text itself).
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("urls"); // "FILE": the test's file
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    const QStringList one = {"FILE"};
+    for (const char* target : {"Form1", "ListView1", "Memo1", "Edit1"}) {
+        QTest::addRow("%s: one local file", target) << target << one << QString() << true;
+        QTest::addRow("%s: two files", target)
+            << target << QStringList{"FILE", "FILE"} << QString() << false;
+        QTest::addRow("%s: a web address", target)
+            << target << QStringList{"https://example.com/list.txt"} << QString() << false;
+    }
+    QTest::newRow("Form1: text") << "Form1" << QStringList{} << "a@b.com" << false;
+}
+
+void TestMainWindow::drops() {
+    QFETCH(QString, target);
+    QFETCH(QStringList, urls);
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    const QString file = path(QStringLiteral("dropped.txt"));
+    writeFile(file, "a@b.com\nc@d\n");
+    QMimeData data;
+    QList<QUrl> list;
+    for (const QString& url : urls)
+        list << (url == QLatin1String("FILE") ? QUrl::fromLocalFile(file) : QUrl(url));
+    if (!list.isEmpty())
+        data.setUrls(list);
+    if (!text.isEmpty())
+        data.setText(text);
+    QWidget* widget = m_form.get();
+    if (target == QLatin1String("Memo1"))
+        widget = control<QPlainTextEdit>("Memo1")->viewport();
+    else if (target == QLatin1String("ListView1"))
+        widget = control<QTableView>("ListView1")->viewport();
+    else if (target == QLatin1String("Edit1"))
+        widget = control("Edit1");
+    const QString memo = control<QPlainTextEdit>("Memo1")->toPlainText();
+    const QString edit = control<QLineEdit>("Edit1")->text();
+
+    const QPoint at = widget->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, {});
+    enter.setAccepted(!accepted);
+    QApplication::sendEvent(widget, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    // Qt sends the moves and the drop only after an accepted enter.
+    if (accepted) {
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, {});
+        move.setAccepted(false);
+        QApplication::sendEvent(widget, &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(widget, &drop);
+        QVERIFY(drop.isAccepted());
+        QTRY_COMPARE(panel(1), QStringLiteral("2"));
+        QCOMPARE(panel(6), QStringLiteral("共导入电邮：2"));
+        // The open dialog offers the dropped file next.
+        DialogHook::setNextCancel();
+        click("SpeedButton1");
+        QCOMPARE(control<QFileDialog>("OpenDialog1")->selectedFiles(), QStringList{file});
+    } else {
+        QCoreApplication::processEvents();
+        QCOMPARE(panel(1), QString());
+    }
+    QCOMPARE(control<QPlainTextEdit>("Memo1")->toPlainText(), memo);
+    QCOMPARE(control<QLineEdit>("Edit1")->text(), edit);
+}
+
+// A dropped folder or a file that cannot be read fails as the import does,
+// changes nothing, and the window goes on.
+void TestMainWindow::droppedFileFails_data() {
+    QTest::addColumn<QString>("name"); // empty: the test's folder
+    QTest::newRow("a folder") << QString();
+    QTest::newRow("a file gone before the drop") << "gone.txt";
+    QTest::newRow("a Chinese name") << QStringLiteral("没有这个文件.txt");
+}
+
+void TestMainWindow::droppedFileFails() {
+    QFETCH(QString, name);
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+    const QStringList before = panels();
+    const QString file = name.isEmpty() ? m_dir->path() : path(name);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    QDragEnterEvent enter(QPoint(10, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(m_form.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(m_form.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QList<DialogHook::Message> messages;
+    QTRY_VERIFY((messages += DialogHook::takeMessages(), !messages.isEmpty()));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, QStringLiteral("Cannot open file %1.").arg(file));
+    QCOMPARE(messages[0].icon, QMessageBox::Critical);
+    QCOMPARE(panels(), before);
+    checkWindowGoesOn();
+}
+
+// Long work shows its progress under the status bar's texts, lets the window
+// follow a resize, and ends with every panel as it would be without it, the
+// bar hidden and the busy cursor gone. Closing waits for the command.
+void TestMainWindow::progress() {
+    constexpr int lines = 3'000'000;
+    auto* bar = m_form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    QVERIFY(bar);
+    QVERIFY(!bar->isVisible());
+    QList<int> values;
+    bool resized = false;
+    bool closeNow = false;
+    connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+        if (!bar->isVisible())
+            return;
+        values << value;
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        if (!std::exchange(resized, true))
+            m_form->resize(700, 500);
+        if (closeNow)
+            m_form->close();
+    });
+    const QString file = path(QStringLiteral("big.txt"));
+    writeFile(file, repeated("a@b.com\n", lines));
+
+    for (const char* command : {"SpeedButton1", "SpeedButton2"}) {
+        values.clear();
+        resized = false;
+        resizeClientArea(QSize(589, 473));
+        QElapsedTimer clock;
+        clock.start();
+        if (command == QByteArrayView("SpeedButton1"))
+            DialogHook::setNextFileName(file);
+        click(command);
+        if (values.isEmpty() && clock.elapsed() < 700)
+            QSKIP("the machine is too fast for this test's list");
+        QVERIFY2(!values.isEmpty(), command);
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        // The window followed the resize while the command ran.
+        QCOMPARE(control("ListView2")->width(), 700 - 2 - 500);
+    }
+    QCOMPARE(panels(), (QStringList{QStringLiteral("总数："), QString::number(lines),
+                                    QStringLiteral("符合："), QString::number(lines),
+                                    QStringLiteral("不符："), QStringLiteral("0"),
+                                    QStringLiteral("共导入电邮：%1").arg(lines)}));
+
+    closeNow = true;
+    click("SpeedButton5");
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// At its smallest the window still shows every control whole.
+void TestMainWindow::minimumSize() {
+    m_form->resize(100, 100);
+    QTRY_COMPARE(m_form->size(), QSize(560, 295));
+    QCoreApplication::processEvents();
+    for (const char* name :
+         {"Panel1", "SpeedButton1", "SpeedButton2", "SpeedButton5", "SpeedButton3", "SpeedButton4",
+          "Panel2", "ListView1", "Panel3", "Panel4", "Label2", "Edit1", "Edit2", "Edit3", "Label5",
+          "Memo1", "ListView2", "StatusBar1", "StatusPanel6"}) {
+        QWidget* widget = control(name);
+        const QRect inParent = widget->parentWidget()->rect();
+        QVERIFY2(inParent.contains(widget->geometry()),
+                 qPrintable(QStringLiteral("%1 at %2")
+                                .arg(QLatin1String(name), QDebug::toString(widget->geometry()))));
+        QVERIFY2(widget->width() >= 40 && widget->height() >= 15, name);
+    }
+    QVERIFY(control("Memo1")->height() >= 60);
+}
+
+// A new list shows its entries from their first byte, header in sight.
+void TestMainWindow::newListStartsAtTheLeft() {
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+    auto* view = control<QTableView>("ListView1");
+    for (const char* command : {"SpeedButton5", "SpeedButton2", "SpeedButton1"}) {
+        QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        if (command == QByteArrayView("SpeedButton1"))
+            import(batchFixture("input.txt"));
+        else
+            click(command);
+        QCOMPARE(view->horizontalScrollBar()->value(), 0);
+    }
+}
+
+// The column can be widened by dragging; an entry cut short shows whole in
+// its tooltip, one shown whole has none.
+void TestMainWindow::toolTipShowsCutEntries() {
+    const QByteArray longEntry = QByteArray(40, 'x') + "@a.com";
+    import("s@a.com\n" + longEntry + "\n");
+    click("SpeedButton5");
+    auto* view = control<QTableView>("ListView2");
+    QCOMPARE(view->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    const auto hover = [&](int row) {
+        QToolTip::hideText(); // it goes after a moment
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return QStringLiteral("(the last tooltip stays)");
+        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    resizeClientArea(QSize(900, 473));
+    QCOMPARE(hover(0), QString());
+    QCOMPARE(hover(1), QString::fromLatin1(longEntry));
+    view->horizontalHeader()->resizeSection(0, 600);
+    QCOMPARE(hover(1), QString());
 }
 
 QTEST_MAIN(TestMainWindow)

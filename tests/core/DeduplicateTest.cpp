@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "Deduplicate.h"
+
+using namespace quorvel;
+using Entries = std::vector<std::string>;
+
+namespace {
+
+ByteList listOf(const Entries& entries) {
+    ByteList list;
+    for (const std::string& e : entries)
+        list.append(e);
+    return list;
+}
+
+Entries entriesOf(const ByteList& list) {
+    Entries out;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out.emplace_back(list[i]);
+    return out;
+}
+
+struct Case {
+    const char* name;
+    EntryComparison comparison;
+    Entries entries;
+    Entries kept;
+};
+
+constexpr auto kBytes = EntryComparison::Bytes;
+constexpr auto kDomain = EntryComparison::DomainIgnoringCase;
+
+const Case kCases[] = {
+    {"empty list", kBytes, {}, {}},
+    {"one entry", kBytes, {"a@b.com"}, {"a@b.com"}},
+    {"first of equal entries stays in its place",
+     kBytes,
+     {"c@x", "a@x", "c@x", "b@x", "a@x", "c@x"},
+     {"c@x", "a@x", "b@x"}},
+    {"bytes: letter case counts",
+     kBytes,
+     {"a@B.com", "a@b.com", "A@b.com"},
+     {"a@B.com", "a@b.com", "A@b.com"}},
+    {"bytes: blanks count",
+     kBytes,
+     {"a@b.com", "a@b.com ", " a@b.com"},
+     {"a@b.com", "a@b.com ", " a@b.com"}},
+    {"empty entries are equal", kBytes, {"", "x", ""}, {"", "x"}},
+    {"zero bytes are bytes",
+     kBytes,
+     {std::string("a\0b", 3), std::string("a\0c", 3), std::string("a\0b", 3)},
+     {std::string("a\0b", 3), std::string("a\0c", 3)}},
+    {"domain: its case is ignored",
+     kDomain,
+     {"a@Example.COM", "a@example.com", "a@EXAMPLE.com"},
+     {"a@Example.COM"}},
+    {"domain: the local part's case counts",
+     kDomain,
+     {"Ann@qq.com", "ann@qq.com", "ann@QQ.com"},
+     {"Ann@qq.com", "ann@qq.com"}},
+    {"domain: everything after the first @",
+     kDomain,
+     {"a@b@C.com", "a@B@c.com", "a@b@c.COM"},
+     {"a@b@C.com"}},
+    {"domain: an entry without @ compares as bytes",
+     kDomain,
+     {"ABC", "abc", "ABC"},
+     {"ABC", "abc"}},
+    {"domain: a trail byte is no letter",
+     kDomain,
+     {"a@\x81\x41.com", "a@\x81\x61.com", "a@\x81\x41.COM"},
+     {"a@\x81\x41.com", "a@\x81\x61.com"}},
+    {"domain: letters after a double-byte character",
+     kDomain,
+     {"a@\xcd\xf8Y.com", "a@\xcd\xf8y.com"},
+     {"a@\xcd\xf8Y.com"}},
+    {"domain: a lead byte at the end", kDomain, {"a@X\x81", "a@x\x81"}, {"a@X\x81"}},
+    {"domain: a letter before the @ keeps its case", kDomain, {"\x81@a", "\x81@A"}, {"\x81@a"}},
+    {"domain: only ASCII letters fold",
+     kDomain,
+     {"a@\xc4\xe3", "a@\xe4\xe3"},
+     {"a@\xc4\xe3", "a@\xe4\xe3"}},
+};
+
+class RemoveDuplicatesTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RemoveDuplicatesTable, KeepsTheFirstOfEqualEntries) {
+    const Case& c = GetParam();
+    ByteList list = listOf(c.entries);
+    const std::size_t removed = RemoveDuplicates(list, c.comparison);
+    EXPECT_EQ(entriesOf(list), c.kept);
+    EXPECT_EQ(removed, c.entries.size() - c.kept.size());
+    std::size_t bytes = 0;
+    for (const std::string& e : c.kept)
+        bytes += e.size();
+    EXPECT_EQ(list.byteSize(), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemoveDuplicatesTable, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+// Enough entries for the table to fill its first size many times over and
+// for equal hashes' tags to meet; the list stays usable afterwards.
+TEST(RemoveDuplicates, ManyEntriesAndProgress) {
+    constexpr std::size_t kDistinct = 5000;
+    constexpr std::size_t kTotal = 3 * kDeduplicateProgressStep + 10;
+    ByteList list;
+    for (std::size_t i = 0; i < kTotal; ++i)
+        list.append("user" + std::to_string((i * 7919) % kDistinct) + "@Mail.com");
+    std::vector<std::size_t> progress;
+    const std::size_t removed = RemoveDuplicates(
+        list, EntryComparison::Bytes, [&](std::size_t done) { progress.push_back(done); });
+    EXPECT_EQ(removed, kTotal - kDistinct);
+    ASSERT_EQ(list.size(), kDistinct);
+    for (std::size_t i = 0; i < kDistinct; ++i)
+        ASSERT_EQ(list[i], "user" + std::to_string((i * 7919) % kDistinct) + "@Mail.com") << i;
+    EXPECT_EQ(progress,
+              (std::vector<std::size_t>{kDeduplicateProgressStep, 2 * kDeduplicateProgressStep,
+                                        3 * kDeduplicateProgressStep}));
+
+    list.append("user0@mail.com");
+    EXPECT_EQ(RemoveDuplicates(list, EntryComparison::DomainIgnoringCase), 1u);
+    EXPECT_EQ(list.size(), kDistinct);
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// Removing repeated entries from a result list: the first of equal entries
+// stays in its place, the others go, and the order of the rest holds.
+
+#include <cstddef>
+#include <functional>
+
+#include "ByteList.h"
+
+namespace quorvel {
+
+/// When two entries count as equal.
+enum class EntryComparison {
+    /// Byte for byte.
+    Bytes,
+    /// Byte for byte, except that the ASCII letters of the domain (the bytes
+    /// after the first "@") compare without case. The second byte of a
+    /// double-byte character is no letter: "\x81\x41" and "\x81\x61" differ.
+    DomainIgnoringCase,
+};
+
+/// Entries looked at between two calls of the progress function.
+inline constexpr std::size_t kDeduplicateProgressStep = std::size_t{1} << 18;
+
+/// Removes from entries every entry that equals an earlier one. Returns how
+/// many were removed. onProgress, when given, is called with the number of
+/// entries looked at so far, every kDeduplicateProgressStep entries.
+std::size_t RemoveDuplicates(ByteList& entries, EntryComparison comparison,
+                             const std::function<void(std::size_t)>& onProgress = {});
+
+} // namespace quorvel
