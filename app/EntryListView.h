@@ -12,7 +12,7 @@ class QHeaderView;
 
 namespace quorvel {
 
-class EntryListView final : public QAbstractItemView {
+class EntryListView : public QAbstractItemView {
     Q_OBJECT
 
 public:

@@ -21,7 +21,7 @@
 namespace quorvel {
 
 ResultListView::ResultListView(ResultModel* model, QWidget* parent)
-    : QTableView(parent), m_model(model) {
+    : EntryListView(parent), m_model(model) {
     setModel(model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -74,7 +74,7 @@ void ResultListView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QTableView::keyPressEvent(event);
+    EntryListView::keyPressEvent(event);
 }
 
 void ResultListView::contextMenuEvent(QContextMenuEvent* event) {
@@ -101,15 +101,6 @@ QPoint ResultListView::keyboardMenuPos() const {
     return viewport()->mapToGlobal(QPoint(0, 0));
 }
 
-QModelIndex ResultListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-    // A table's Home and End go to the first and last column; this view
-    // has one column, so they go to the first and last entry.
-    const int rows = model()->rowCount();
-    if ((action == MoveHome || action == MoveEnd) && rows > 0)
-        return model()->index(action == MoveHome ? 0 : rows - 1, 0);
-    return QTableView::moveCursor(action, modifiers);
-}
-
 bool ResultListView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
@@ -117,7 +108,7 @@ bool ResultListView::viewportEvent(QEvent* event) {
             QToolTip::hideText();
         return true;
     }
-    return QTableView::viewportEvent(event);
+    return EntryListView::viewportEvent(event);
 }
 
 bool ResultListView::showToolTip(const QPoint& pos, const QPoint& globalPos) {

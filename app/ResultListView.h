@@ -5,7 +5,7 @@
 // Menu key or Shift+F10; Ctrl+C copies the selected entries. A cut-short
 // entry shows whole in its tooltip.
 
-#include <QTableView>
+#include "EntryListView.h"
 
 class QMenu;
 
@@ -13,7 +13,7 @@ namespace quorvel {
 
 class ResultModel;
 
-class ResultListView final : public QTableView {
+class ResultListView final : public EntryListView {
     Q_OBJECT
 
 public:
@@ -30,8 +30,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    [[nodiscard]] QModelIndex moveCursor(CursorAction action,
-                                         Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent* event) override;
 
 private:

@@ -307,19 +307,9 @@ ResultListView* TForm1::makeResultView(ResultModel* model, const char* name) {
 
 void TForm1::setUpResultView(ResultListView* view) {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSortingEnabled(false);
-    view->setShowGrid(false);
-    view->setWordWrap(false);
-    view->setCornerButtonEnabled(false);
     // Tab leaves the view instead of walking its cells.
     view->setTabKeyNavigation(false);
-    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-
-    QHeaderView* rows = view->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(view->fontMetrics().height() + 3);
+    view->setRowHeight(view->fontMetrics().height() + 3);
 
     QHeaderView* header = view->horizontalHeader();
     // The user may widen the column to read long entries.

@@ -25,7 +25,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
-#include <QTableView>
+#include "ResultListView.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -629,9 +629,9 @@ void TestMainWindow::focusOrder() {
 void TestMainWindow::resultViewColumn() {
     import(batchFixture("input.txt"));
     click("SpeedButton2");
-    auto* left = control<QTableView>("ListView1");
-    auto* right = control<QTableView>("ListView2");
-    for (QTableView* view : {left, right}) {
+    auto* left = control<ResultListView>("ListView1");
+    auto* right = control<ResultListView>("ListView2");
+    for (ResultListView* view : {left, right}) {
         QCOMPARE(view->model()->columnCount(), 1);
         QCOMPARE(view->horizontalHeader()->sectionSize(0), 235);
     }
@@ -1335,7 +1335,7 @@ void TestMainWindow::activate() {
 }
 
 QMenu* TestMainWindow::openMenu(const char* view) {
-    auto* v = control<QTableView>(view);
+    auto* v = control<ResultListView>(view);
     const QPoint at = v->model()->rowCount() > 0 ? v->visualRect(v->model()->index(0, 0)).center()
                                                  : QPoint(10, 10);
     QTest::mouseClick(v->viewport(), Qt::RightButton, {}, at);
@@ -1527,7 +1527,7 @@ void TestMainWindow::editsKeepTheirKeys() {
                                  : qobject_cast<QPlainTextEdit*>(edit)->toPlainText();
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
-    QVERIFY(!control<QTableView>("ListView1")->selectionModel()->hasSelection());
+    QVERIFY(!control<ResultListView>("ListView1")->selectionModel()->hasSelection());
 }
 
 void TestMainWindow::viewMenu_data() {
@@ -1545,7 +1545,7 @@ void TestMainWindow::viewMenu() {
     import(batchFixture("input.txt"));
     click("SpeedButton2");
     activate();
-    auto* v = control<QTableView>(qPrintable(view));
+    auto* v = control<ResultListView>(qPrintable(view));
     v->setFocus();
     QMenu* menu = nullptr;
     if (how == QLatin1String("right click")) {
@@ -1610,7 +1610,7 @@ void TestMainWindow::copySelection() {
     import(batchFixture("input.txt"));
     click("SpeedButton2");
     activate();
-    auto* view = control<QTableView>("ListView1");
+    auto* view = control<ResultListView>("ListView1");
     QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
     view->setFocus();
     const auto rowCenter = [&](int row) {
@@ -1664,7 +1664,7 @@ void TestMainWindow::selectingManyRows() {
     import(repeated("a@b.com\n", lines));
     click("SpeedButton2");
     activate();
-    auto* view = control<QTableView>("ListView1");
+    auto* view = control<ResultListView>("ListView1");
     view->setFocus();
     for (const auto& [first, second] :
          {std::pair{Qt::Key_A, Qt::Key_unknown}, std::pair{Qt::Key_End, Qt::Key_Home}}) {
@@ -1782,7 +1782,7 @@ void TestMainWindow::drops() {
     if (target == QLatin1String("Memo1"))
         widget = control<QPlainTextEdit>("Memo1")->viewport();
     else if (target == QLatin1String("ListView1"))
-        widget = control<QTableView>("ListView1")->viewport();
+        widget = control<ResultListView>("ListView1")->viewport();
     else if (target == QLatin1String("Edit1"))
         widget = control("Edit1");
     const QString memo = control<QPlainTextEdit>("Memo1")->toPlainText();
@@ -1925,7 +1925,7 @@ void TestMainWindow::minimumSize() {
 void TestMainWindow::newListStartsAtTheLeft() {
     import(batchFixture("input.txt"));
     click("SpeedButton2");
-    auto* view = control<QTableView>("ListView1");
+    auto* view = control<ResultListView>("ListView1");
     for (const char* command : {"SpeedButton5", "SpeedButton2", "SpeedButton1"}) {
         QVERIFY(view->horizontalScrollBar()->maximum() > 0);
         view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
@@ -1943,7 +1943,7 @@ void TestMainWindow::toolTipShowsCutEntries() {
     const QByteArray longEntry = QByteArray(40, 'x') + "@a.com";
     import("s@a.com\n" + longEntry + "\n");
     click("SpeedButton5");
-    auto* view = control<QTableView>("ListView2");
+    auto* view = control<ResultListView>("ListView2");
     QCOMPARE(view->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     const auto hover = [&](int row) {
         QToolTip::hideText(); // it goes after a moment
