@@ -32,15 +32,19 @@ public:
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                 [this] {
                     // A dialog's own loop waiting is not the window taking input.
-                    if (m_start && !m_idle && !QApplication::activeModalWidget())
+                    if (m_armed && !m_idle && !QApplication::activeModalWidget())
                         m_idle = m_clock.nsecsElapsed();
                 });
     }
-    /// Starts waiting for the next event for which isInput is true.
-    template <class F> void expect(F isInput) {
+    /// Starts waiting for the next event for which isInput is true; the
+    /// window is idle again only after an event for which acts is true (a
+    /// button acts on its release, not its press).
+    template <class F, class G> void expect(F isInput, G acts) {
         m_isInput = isInput;
+        m_acts = acts;
         m_start.reset();
         m_idle.reset();
+        m_armed = false;
     }
     [[nodiscard]] std::optional<double> seconds() const {
         if (!m_start || !m_idle)
@@ -52,12 +56,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!m_start && m_isInput && m_isInput(watched, event))
             m_start = m_clock.nsecsElapsed();
+        if (m_start && !m_armed && m_acts(watched, event))
+            m_armed = true;
         return false;
     }
 
 private:
     QElapsedTimer m_clock;
-    std::function<bool(QObject*, QEvent*)> m_isInput;
+    std::function<bool(QObject*, QEvent*)> m_isInput, m_acts;
+    bool m_armed = false;
     std::optional<qint64> m_start, m_idle;
 };
 
@@ -112,16 +119,17 @@ int main(int argc, char** argv) {
     auto button = [&](const char* name) {
         return form.findChild<QToolButton*>(QString::fromLatin1(name));
     };
-    auto pressOn = [](QToolButton* target) {
-        return [target](QObject* watched, QEvent* event) {
-            return watched == target && event->type() == QEvent::MouseButtonPress;
+    auto mouseOn = [](QToolButton* target, QEvent::Type type) {
+        return [target, type](QObject* watched, QEvent* event) {
+            return watched == target && event->type() == type;
         };
     };
-
-    timing->expect([](QObject*, QEvent* event) {
+    auto enter = [](QObject*, QEvent* event) {
         return event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return;
-    });
+    };
+
+    timing->expect(enter, enter);
     xdotoolScript({clickOn(button("SpeedButton1")),
                    QStringLiteral("search --sync --onlyvisible --name '^打开文件$' "
                                   "windowactivate --sync"),
@@ -129,11 +137,13 @@ int main(int argc, char** argv) {
                    QStringLiteral("type --delay 5 '%1'").arg(file), QStringLiteral("key Return")});
     const std::optional<double> import = waitFor(*timing);
 
-    timing->expect(pressOn(button("SpeedButton2")));
+    timing->expect(mouseOn(button("SpeedButton2"), QEvent::MouseButtonPress),
+                   mouseOn(button("SpeedButton2"), QEvent::MouseButtonRelease));
     xdotoolScript({clickOn(button("SpeedButton2"))});
     const std::optional<double> correct = waitFor(*timing);
 
-    timing->expect(pressOn(button("SpeedButton5")));
+    timing->expect(mouseOn(button("SpeedButton5"), QEvent::MouseButtonPress),
+                   mouseOn(button("SpeedButton5"), QEvent::MouseButtonRelease));
     xdotoolScript({clickOn(button("SpeedButton5"))});
     const std::optional<double> filter = waitFor(*timing);
 
