@@ -10,9 +10,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: quorvel-cli correct [--two TEXT] [--three TEXT] [--four TEXT] [--domains FILE]\n"
     "                           [--threads N] [--encoding NAME] [--report FILE] [--stats]\n"
-    "                           INPUT MEETS FAILS\n"
+    "                           [--unique] INPUT MEETS FAILS\n"
     "       quorvel-cli filter [--domains FILE] [--threads N] [--encoding NAME]\n"
-    "                          [--report FILE] [--stats] INPUT MEETS FAILS\n"
+    "                          [--report FILE] [--stats] [--unique] INPUT MEETS FAILS\n"
     "\n"
     "  correct   repair every line and separate the addresses that meet the\n"
     "            conditions (MEETS) from those that do not (FAILS)\n"
@@ -34,6 +34,9 @@ constexpr const char* kUsage =
     "                                output, when neither MEETS nor FAILS is)\n"
     "  --stats                       after the summary, CODE<TAB>COUNT for each code that\n"
     "                                occurred, and suggestion<TAB>COUNT\n"
+    "  --unique                      drop every entry of MEETS and of FAILS that repeats an\n"
+    "                                earlier one (filter: the domain's letter case ignored);\n"
+    "                                the outputs are then held in memory until the end\n"
     "  INPUT, MEETS, FAILS           files; '-' is standard input or output\n";
 
 } // namespace
@@ -83,10 +86,10 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& o, std::ostr
             hasValue = true;
         }
         const bool correctOption = name == "--two" || name == "--three" || name == "--four";
-        if (name == "--stats") {
+        if (name == "--stats" || name == "--unique") {
             if (hasValue)
-                return usageError(err, "--stats takes no value");
-            o.stats = true;
+                return usageError(err, name + " takes no value");
+            (name == "--stats" ? o.stats : o.unique) = true;
             continue;
         }
         const bool common = name == "--domains" || name == "--threads" || name == "--encoding" ||

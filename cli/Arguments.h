@@ -21,6 +21,7 @@ struct Arguments {
     std::optional<Encoding> encoding;  // nullopt: found from the input
     std::optional<std::string> report; // the CSV report's path
     bool stats = false;                // a line per code after the summary
+    bool unique = false;               // entries that repeat an earlier one are dropped
 
     /// Is each line to be explained?
     [[nodiscard]] bool explains() const { return report.has_value() || stats; }

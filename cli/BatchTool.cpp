@@ -15,6 +15,7 @@
 #include "Arguments.h"
 #include "BlockPipeline.h"
 #include "BlockReader.h"
+#include "Deduplicate.h"
 #include "DefaultDomains.h"
 #include "FileIo.h"
 #include "LineExplainer.h"
@@ -123,6 +124,7 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
     std::uint64_t total = 0, counts[2] = {0, 0};
     std::array<std::uint64_t, kChangeCount + 1> tally{};
     std::string rows; // a batch's report rows, numbered
+    ByteList kept[2]; // with --unique, the entries, written once all are in
     bool writeFailed = false;
     bool textEnded = false; // a zero byte ended the text: later batches are not text
     // Called on the worker threads, one at a time, and read here only once
@@ -132,9 +134,17 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
         textEnded = b.textEnded;
         total += b.out.lines;
         for (int v = 0; v < 2 && !writeFailed; ++v) {
-            if (!outputs[v]->write(b.out.list[v].view(), &writeError))
-                writeFailed = true;
             counts[v] += b.out.count[v];
+            if (o.unique) {
+                std::string_view entries = b.out.list[v].view();
+                while (!entries.empty()) {
+                    const std::size_t lf = entries.find('\n');
+                    kept[v].append(entries.substr(0, lf));
+                    entries.remove_prefix(lf + 1);
+                }
+            } else if (!outputs[v]->write(b.out.list[v].view(), &writeError)) {
+                writeFailed = true;
+            }
         }
         for (std::size_t i = 0; i < tally.size(); ++i)
             tally[i] += b.explained.tally[i];
@@ -168,6 +178,19 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
         return fileError(err, reader.error());
     if (writeFailed)
         return fileError(err, writeError);
+    std::uint64_t repeated = 0;
+    if (o.unique) {
+        const EntryComparison comparison = o.command == Arguments::Command::Filter
+                                               ? EntryComparison::DomainIgnoringCase
+                                               : EntryComparison::Bytes;
+        for (int v = 0; v < 2; ++v) {
+            repeated += RemoveDuplicates(kept[v], comparison);
+            counts[v] = kept[v].size();
+            for (std::size_t i = 0; i < kept[v].size(); ++i)
+                if (!outputs[v]->writeLine(kept[v][i], &error))
+                    return fileError(err, error);
+        }
+    }
     // All outputs' last bytes go to the disk together, then each is waited
     // for. The report goes in place first, so that a report that cannot be
     // written leaves no output in place.
@@ -184,7 +207,10 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
 
     const bool toStdout = o.meets == "-" || o.fails == "-" || (o.report && *o.report == "-");
     std::ostream& summary = toStdout ? err : out;
-    summary << "总数：" << total << " 符合：" << counts[0] << " 不符：" << counts[1] << "\n";
+    summary << "总数：" << total << " 符合：" << counts[0] << " 不符：" << counts[1];
+    if (o.unique)
+        summary << " 重复：" << repeated;
+    summary << "\n";
     if (o.stats) {
         for (std::size_t i = 0; i < kChangeCount; ++i)
             if (tally[i] > 0)

@@ -137,6 +137,13 @@ if [ -e /dev/full ]; then
     check "no output in place after a full disk" test ! -e "$WORK/m" -a ! -e "$WORK/f"
 fi
 
+# --unique: the first of equal entries stays; filter ignores the domain's case
+printf 'a@qq.com\nA@QQ.com\nb@x\nb@x\na@QQ.COM\n' >"$WORK/dups"
+"$CLI" correct --unique "$WORK/dups" "$WORK/m" "$WORK/f" >"$WORK/out"
+check "correct unique" equals "$(cat "$WORK/out"):$(cat "$WORK/m" "$WORK/f" | tr '\n' ' ')" "总数：5 符合：1 不符：1 重复：3:a@qq.com b@x "
+"$CLI" filter --unique "$WORK/dups" "$WORK/m" "$WORK/f" >"$WORK/out"
+check "filter unique" equals "$(cat "$WORK/out"):$(cat "$WORK/m" "$WORK/f" | tr '\n' ' ')" "总数：5 符合：2 不符：1 重复：2:a@qq.com A@QQ.com b@x "
+
 # several threads give exactly the bytes of one
 for i in $(seq 1 100); do cat "$FIX/input.txt"; printf '\n'; done >"$WORK/hundred"
 for i in $(seq 1 300); do cat "$WORK/hundred"; done >"$WORK/big"
