@@ -30,8 +30,8 @@ void AppendReportRow(std::string& out, const ReportRow& row);
 /// order.
 void AppendReportFields(std::string& out, const ReportRow& row);
 
-/// The suggestion of a row: the displayed form with the suggested domain in
-/// place of its own.
+/// A displayed form: local part "@" domain. A suggestion is one with the
+/// suggested domain in place of the address's own.
 [[nodiscard]] std::string SuggestedAddress(std::string_view localPart, std::string_view domain);
 
 } // namespace quorvel
