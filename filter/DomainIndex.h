@@ -78,26 +78,9 @@ private:
         }
     }
 
-    [[nodiscard]] bool containsMid(const std::uint64_t* w, std::size_t size) const {
-        const std::uint64_t hash = hashMid(w, size);
-        const std::size_t mask = m_slots.size() - 1;
-        // As for short keys, one branch a probe, on the smaller of how the
-        // slot differs and its key; then one more, nearly always taken, that
-        // tells a free slot or the key from another key of the same hash.
-        for (std::size_t slot = static_cast<std::size_t>(hash >> m_shift);;
-             slot = (slot + 1) & mask) {
-            const Slot& s = m_slots[slot];
-            const std::uint64_t differs = (s.hash ^ hash) | (s.size ^ size);
-            if (std::min<std::uint64_t>(differs, s.key) != 0)
-                continue;
-            const std::uint64_t* k = m_keyWords.data() + m_keyWordStart[s.key];
-            const std::uint64_t wordsDiffer =
-                (k[0] ^ w[0]) | (k[1] ^ w[1]) | (k[2] ^ w[2]) | (k[3] ^ w[3]);
-            if (std::min<std::uint64_t>(s.key, wordsDiffer) == 0)
-                return s.key != 0;
-        }
-    }
-
+    // Out of line: inlined, its probes would crowd the common short key's
+    // loop (measured).
+    [[nodiscard]] bool containsMid(const std::uint64_t* w, std::size_t size) const;
     [[nodiscard]] bool containsLong(KeyWords key) const;
 
     // Open addressing over the distinct keys: a slot holds a key's hash,

@@ -97,8 +97,8 @@ public:
             b.m_v[k] = _mm_or_si128(m_v[k], _mm_and_si128(upper, _mm_set1_epi8(0x20)));
         }
 #else
-        for (std::size_t i = 0; i < kSize; ++i)
-            b.m_v[i] = static_cast<unsigned char>(LowerAsciiByte(m_v[i]));
+        for (std::size_t i = 0; i < kSize / 8; ++i)
+            b.setWord(i, LowerAsciiWord(word(i)));
 #endif
         return b;
     }
@@ -119,8 +119,10 @@ public:
                 m_v[k], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kOnes + 16 - kept)));
         }
 #else
-        for (std::size_t i = 0; i < kSize; ++i)
-            b.m_v[i] = i < n ? m_v[i] : 0;
+        for (std::size_t i = 0; i < kSize / 8; ++i) {
+            const std::size_t kept = n <= 8 * i ? 0 : std::min<std::size_t>(n - 8 * i, 8);
+            b.setWord(i, kept == 8 ? word(i) : word(i) & ((std::uint64_t{1} << (8 * kept)) - 1));
+        }
 #endif
         return b;
     }
@@ -153,6 +155,9 @@ private:
 #else
     static constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     static constexpr std::uint64_t kLow7 = 0x7F * kOnes;
+    void setWord(std::size_t i, std::uint64_t w) {
+        std::memcpy(m_v.data() + 8 * i, &w, 8);
+    }
     // The top bit set in each zero byte of w, and no other bit.
     [[nodiscard]] static std::uint64_t zeroBytes(std::uint64_t w) {
         return ~(((w & kLow7) + kLow7) | w | kLow7);
