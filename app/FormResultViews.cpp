@@ -54,7 +54,9 @@ void FormResultViews::reserve(std::uint64_t entries, std::uint64_t bytes) {
 }
 
 void FormResultViews::append(ResultView view, std::string_view entry) {
-    slot(view).view.model->append(entry);
+    // Every line gives one entry, in order: the appends so far count the
+    // lines before this one.
+    slot(view).view.model->append(entry, static_cast<std::uint32_t>(m_appends));
     if (++m_appends % kCheckEvery != 0)
         return;
     if (m_sincePublish.elapsed() >= m_interval)

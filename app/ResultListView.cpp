@@ -119,9 +119,11 @@ bool ResultListView::showToolTip(const QPoint& pos, const QPoint& globalPos) {
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const QRect cell = visualRect(index) & viewport()->rect();
     const QString shown = index.data(Qt::DisplayRole).toString();
-    if (fontMetrics().horizontalAdvance(shown) <= cell.width() - 2 * margin)
-        return false;
     QString whole = index.data(Qt::ToolTipRole).toString();
+    // An entry says more than itself when it has a story to tell, or when
+    // its cell cuts it short.
+    if (whole == shown && fontMetrics().horizontalAdvance(shown) <= cell.width() - 2 * margin)
+        return false;
     if (Qt::mightBeRichText(whole))
         whole = QStringLiteral("<p style='white-space:pre'>%1</p>").arg(whole.toHtmlEscaped());
     QToolTip::showText(globalPos, whole, viewport(), cell);

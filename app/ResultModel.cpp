@@ -30,8 +30,10 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
         const std::string_view entry = m_entries[static_cast<std::size_t>(index.row())];
         return fromCp936(entry.substr(0, kMaxShownBytes));
     }
-    case Qt::ToolTipRole: // asked for the one row under the pointer only
-        return fromCp936(m_entries[static_cast<std::size_t>(index.row())]);
+    case Qt::ToolTipRole: { // asked for the one row under the pointer only
+        const auto row = static_cast<std::size_t>(index.row());
+        return m_teller ? m_teller(m_lines[row], m_entries[row]) : fromCp936(m_entries[row]);
+    }
     default:
         return {};
     }
@@ -76,7 +78,7 @@ std::size_t ResultModel::removeDuplicates(const std::function<void(std::size_t)>
         publishAll();
         endResetModel();
     });
-    return RemoveDuplicates(m_entries, m_comparison, onProgress);
+    return RemoveDuplicates(m_entries, m_comparison, onProgress, &m_lines);
 }
 
 void ResultModel::publishAll() {
@@ -93,6 +95,7 @@ int ResultModel::shownCount() const {
 void ResultModel::clear() {
     beginResetModel();
     m_entries.clear();
+    std::vector<std::uint32_t>().swap(m_lines);
     m_published = 0;
     endResetModel();
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "ByteList.h"
 #include "Deduplicate.h"
@@ -29,9 +30,22 @@ public:
     /// Makes room for entries entries of bytes bytes in all.
     void reserve(std::uint64_t entries, std::uint64_t bytes) {
         m_entries.reserve(static_cast<std::size_t>(entries), static_cast<std::size_t>(bytes));
+        m_lines.reserve(static_cast<std::size_t>(entries));
     }
-    /// Adds an entry at the end. Views see it after the next publish().
-    void append(std::string_view entry) { m_entries.append(entry); }
+    /// Adds an entry at the end, made from the imported line of index line.
+    /// Views see it after the next publish().
+    void append(std::string_view entry, std::uint32_t line) {
+        m_entries.append(entry);
+        m_lines.push_back(line);
+    }
+    /// The index of the imported line that an entry was made from.
+    [[nodiscard]] std::uint32_t lineOf(std::size_t entry) const { return m_lines[entry]; }
+    /// Tells, for the tooltip, the story of an entry: given its line's index
+    /// and the entry, returns what to show. Set by the command that fills
+    /// the model.
+    void setStoryTeller(std::function<QString(std::uint32_t, std::string_view)> teller) {
+        m_teller = std::move(teller);
+    }
     /// Tells the views of every entry added since the last call, in one
     /// insertion. Returns false when there was none.
     bool publish();
@@ -53,6 +67,8 @@ private:
     [[nodiscard]] int shownCount() const;
 
     ByteList m_entries;
+    std::vector<std::uint32_t> m_lines; // an entry's imported line
+    std::function<QString(std::uint32_t, std::string_view)> m_teller;
     int m_published = 0;
     QString m_header;
     EntryComparison m_comparison = EntryComparison::Bytes;

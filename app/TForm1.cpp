@@ -37,8 +37,10 @@
 #include "FormResultViews.h"
 #include "MainstreamFilter.h"
 #include "Pictures.h"
+#include "Report.h"
 #include "ResultListView.h"
 #include "ResultModel.h"
+#include "RunStory.h"
 #include "StatusBar.h"
 
 namespace quorvel {
@@ -332,6 +334,8 @@ void TForm1::buildViewMenu(ResultListView* view, ResultView which) {
                     &QAbstractItemView::selectAll);
     menu->addSeparator();
     menu->addAction(QStringLiteral("去除重复项"), this, [this, which] { removeDuplicates(which); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("导出报告…"), this, [this, which] { exportReport(which); });
     view->setContextMenu(menu);
 }
 
@@ -351,6 +355,10 @@ void TForm1::buildDialogs() {
         makeFileDialog(this, "OpenDialog1", QStringLiteral("打开文件"), QFileDialog::AcceptOpen);
     SaveDialog1 = makeFileDialog(this, "SaveDialog1", QStringLiteral("导出数据文件"),
                                  QFileDialog::AcceptSave);
+    ReportDialog =
+        makeFileDialog(this, "ReportDialog", QStringLiteral("导出报告"), QFileDialog::AcceptSave);
+    ReportDialog->setNameFilter(QStringLiteral("CSV 文件(*.csv)"));
+    ReportDialog->setDefaultSuffix(QStringLiteral("csv"));
 }
 
 void TForm1::FormCreate() {
@@ -517,6 +525,7 @@ void TForm1::SpeedButton2Click() {
             const std::string four = toCp936(Edit3->text());
             m_meets->setComparison(EntryComparison::Bytes);
             m_fails->setComparison(EntryComparison::Bytes);
+            setStory(RunStory::corrected(two, three, four, DomainListLines(toCp936(memoText()))));
             return CorrectAndSeparate(AddressList, SuffixLists{two, three, four}, *m_views);
         },
         AddressList.size());
@@ -525,7 +534,9 @@ void TForm1::SpeedButton2Click() {
 void TForm1::SpeedButton5Click() {
     runViewCommand(
         [this] {
-            const DomainList domains(DomainListLines(toCp936(memoText())));
+            std::vector<std::string> lines = DomainListLines(toCp936(memoText()));
+            const DomainList domains(lines);
+            setStory(RunStory::filtered(std::move(lines)));
             // The filter finds domains without regard to case; its entries
             // repeat one another in the same way.
             m_meets->setComparison(EntryComparison::DomainIgnoringCase);
@@ -561,6 +572,46 @@ void TForm1::exportView(const ResultModel& model) {
                 throw CommandError(error);
             StatusBar1->setPanelText(panel::Summary,
                                      QStringLiteral("已导出 %1 条").arg(model.entries().size()));
+        },
+        0);
+}
+
+void TForm1::setStory(std::shared_ptr<RunStory> story) {
+    m_story = std::move(story);
+    for (ResultModel* model : {m_meets, m_fails})
+        model->setStoryTeller([this, story = m_story](std::uint32_t line, std::string_view entry) {
+            return story->toolTip(AddressList[line], entry);
+        });
+}
+
+void TForm1::exportReport(ResultView view) {
+    if (m_busy)
+        return;
+    const ResultModel& entries = model(view);
+    ReportDialog->selectFile(entries.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString() +
+                             QStringLiteral(".csv"));
+    QString path;
+    if (!DialogHook::exec(*ReportDialog, &path))
+        return;
+    runCommand(
+        [&] {
+            // The batch tool's rows for the view's lines, in the view's order.
+            std::string report(kReportHeader);
+            const ByteList& list = entries.entries();
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const std::uint32_t line = entries.lineOf(i);
+                const std::string_view original = AddressList[line];
+                const LineStory story = m_story->tell(original);
+                AppendReportRow(report, {line + std::uint64_t{1}, original, story.shown,
+                                         story.meets, story.changes, story.suggestion});
+            }
+            std::string error;
+            AtomicFileWriter file;
+            if (!file.open(fileName(path), &error) || !file.write(report, &error) ||
+                !file.commit(&error))
+                throw CommandError(error);
+            StatusBar1->setPanelText(panel::Summary,
+                                     QStringLiteral("已导出 %1 条").arg(list.size()));
         },
         0);
 }

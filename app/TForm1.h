@@ -28,6 +28,7 @@ class CommandProgress;
 class FormResultViews;
 class ResultListView;
 class ResultModel;
+class RunStory;
 class StatusBar;
 
 class TForm1 final : public QWidget {
@@ -55,6 +56,8 @@ public:
     void importChosenFile(const QString& path);
     /// Removes from a view every entry that repeats an earlier one.
     void removeDuplicates(ResultView view);
+    void exportReport(ResultView view);
+    void setStory(std::shared_ptr<RunStory> story);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -104,7 +107,9 @@ private:
     StatusBar* StatusBar1 = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
+    QFileDialog* ReportDialog = nullptr;
 
+    std::shared_ptr<RunStory> m_story; // what the last command ran with
     ResultModel* m_meets = nullptr;
     ResultModel* m_fails = nullptr;
     std::unique_ptr<CommandProgress> m_progress;

@@ -41,7 +41,7 @@ int dedupeOneView(QApplication& app, const char* file) {
             }
             model.reserve(lines.size(), lines.byteSize());
             for (std::size_t l = 0; l < lines.size(); ++l)
-                model.append(lines[l]);
+                model.append(lines[l], static_cast<std::uint32_t>(l));
         }
         model.publish();
         entries = model.entries().size();

@@ -148,7 +148,8 @@ private:
 } // namespace
 
 std::size_t RemoveDuplicates(ByteList& entries, EntryComparison comparison,
-                             const std::function<void(std::size_t)>& onProgress) {
+                             const std::function<void(std::size_t)>& onProgress,
+                             std::vector<std::uint32_t>* alongside) {
     const std::size_t n = entries.size();
     if (n < 2)
         return 0;
@@ -194,6 +195,13 @@ std::size_t RemoveDuplicates(ByteList& entries, EntryComparison comparison,
                     entries.prefetchBytes(candidates[j] - 1);
             }
         }
+    }
+    if (alongside) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < alongside->size(); ++i)
+            if (!repeated[i])
+                (*alongside)[kept++] = (*alongside)[i];
+        alongside->resize(kept);
     }
     return entries.retain([&](std::size_t i) { return !repeated[i]; });
 }

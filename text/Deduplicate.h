@@ -3,7 +3,9 @@
 // stays in its place, the others go, and the order of the rest holds.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "ByteList.h"
 
@@ -25,7 +27,10 @@ inline constexpr std::size_t kDeduplicateProgressStep = std::size_t{1} << 18;
 /// Removes from entries every entry that equals an earlier one. Returns how
 /// many were removed. onProgress, when given, is called with the number of
 /// entries looked at so far, every kDeduplicateProgressStep entries.
+/// alongside, when given, holds one value per entry, and loses the values of
+/// the entries removed.
 std::size_t RemoveDuplicates(ByteList& entries, EntryComparison comparison,
-                             const std::function<void(std::size_t)>& onProgress = {});
+                             const std::function<void(std::size_t)>& onProgress = {},
+                             std::vector<std::uint32_t>* alongside = nullptr);
 
 } // namespace quorvel

@@ -300,6 +300,8 @@ private Q_SLOTS:
     void minimumSize();
     void newListStartsAtTheLeft();
     void toolTipShowsCutEntries();
+    void toolTipTellsTheStory();
+    void reportExport();
 
 private:
     template <class T = QWidget> T* control(const char* name) const {
@@ -311,6 +313,7 @@ private:
     void click(const char* button) const {
         QTest::mouseClick(control<QToolButton>(button), Qt::LeftButton);
     }
+    [[nodiscard]] static QString hover(ResultListView* view, int row);
     [[nodiscard]] QString panel(int i) const {
         return control<QLabel>(qPrintable(QStringLiteral("StatusPanel%1").arg(i)))->text();
     }
@@ -1566,8 +1569,8 @@ void TestMainWindow::viewMenu() {
         keys << action->shortcut();
     }
     QCOMPARE(entries, (QStringList{QStringLiteral("复制"), QStringLiteral("全选"), "-",
-                                   QStringLiteral("去除重复项")}));
-    QCOMPARE(keys, (QList<QKeySequence>{QKeySequence::Copy, QKeySequence::SelectAll, {}, {}}));
+                                   QStringLiteral("去除重复项"), "-", QStringLiteral("导出报告…")}));
+    QCOMPARE(keys, (QList<QKeySequence>{QKeySequence::Copy, QKeySequence::SelectAll, {}, {}, {}, {}}));
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
 }
@@ -1945,20 +1948,54 @@ void TestMainWindow::toolTipShowsCutEntries() {
     click("SpeedButton5");
     auto* view = control<ResultListView>("ListView2");
     QCOMPARE(view->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
-    const auto hover = [&](int row) {
-        QToolTip::hideText(); // it goes after a moment
-        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
-            return QStringLiteral("(the last tooltip stays)");
-        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
-        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(view->viewport(), &help);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
-    };
     resizeClientArea(QSize(900, 473));
-    QCOMPARE(hover(0), QString());
-    QCOMPARE(hover(1), QString::fromLatin1(longEntry));
-    view->horizontalHeader()->resizeSection(0, 600);
-    QCOMPARE(hover(1), QString());
+    // The first line of a tooltip is the entry, whole.
+    QCOMPARE(hover(view, 1).section(u'\n', 0, 0), QString::fromLatin1(longEntry));
+    QCOMPARE(hover(view, 0).section(u'\n', 0, 0), QStringLiteral("s@a.com"));
+}
+
+// What a tooltip shows of the entry in row of view; empty when none shows.
+QString TestMainWindow::hover(ResultListView* view, int row) {
+    QToolTip::hideText(); // it goes after a moment
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("(the last tooltip stays)");
+    const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// An entry tells where it came from, what was repaired, why it fails and
+// what was perhaps meant, by the lists of the run that made it.
+void TestMainWindow::toolTipTellsTheStory() {
+    import("  ABC@@QQ.com \nqq.con\n");
+    click("SpeedButton2");
+    retype(control<QLineEdit>("Edit2"), QString()); // later edits change no story
+    QCOMPARE(hover(control<ResultListView>("ListView1"), 0),
+             QStringLiteral("abc@qq.com\n原始：  ABC@@QQ.com \n修复：去除首尾空白、转为小写、修复\"@\""));
+    QCOMPARE(hover(control<ResultListView>("ListView2"), 0),
+             QStringLiteral("@qq.con\n原始：qq.con\n修复：没有\"@\"，整行作为域名\n"
+                            "原因：后缀不在列表中\n建议：@qq.com"));
+    click("SpeedButton5");
+    QCOMPARE(hover(control<ResultListView>("ListView2"), 1),
+             QStringLiteral("@qq.con\n原始：qq.con\n原因：域名不在常见域名列表中\n建议：@qq.com"));
+}
+
+// 导出报告… writes the batch tool's report rows of the view's lines.
+void TestMainWindow::reportExport() {
+    import(batchFixture("input.txt"));
+    click("SpeedButton2");
+    QByteArray expected;
+    for (const QByteArray& row : batchFixture("correct-report.csv").split('\n'))
+        if (expected.isEmpty() || row.contains(",fails,"))
+            expected += row + '\n';
+    const QString file = path(QStringLiteral("report.csv"));
+    DialogHook::setNextFileName(file);
+    auto* menu = m_form->findChild<QMenu*>(QStringLiteral("ListView2Menu"));
+    menu->actions().last()->trigger();
+    QCOMPARE(readFile(file), expected);
+    QCOMPARE(panel(6), QStringLiteral("已导出 3 条"));
+    QVERIFY(DialogHook::takeMessages().isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,71 @@
+#include "RunStory.h"
+
+#include <QStringList>
+
+#include <array>
+
+#include "Cp936.h"
+
+namespace quorvel {
+
+QString ChangeName(Change change) {
+    static const std::array<const char16_t*, kChangeCount> kNames = {
+        u"去除首尾空白",
+        u"转为小写",
+        u"修复\"@\"",
+        u"没有\"@\"，整行作为域名",
+        u"域名截为255字节",
+        u"删除用户名中的连续符号",
+        u"从连续符号处截断域名",
+        u"去除域名末尾的符号",
+        u"截去后缀之后的多余字符",
+        u"去除用户名开头的符号",
+        u"后缀不在列表中",
+        u"用户名超过20字节",
+        u"域名超过30字节",
+        u"域名不在常见域名列表中",
+    };
+    return QString::fromUtf16(kNames[static_cast<std::size_t>(change)]);
+}
+
+RunStory::RunStory(std::vector<std::string> domains)
+    : m_domainLines(std::move(domains)), m_suggester(m_domainLines) {}
+
+std::shared_ptr<RunStory> RunStory::corrected(std::string two, std::string three, std::string four,
+                                              std::vector<std::string> domains) {
+    std::shared_ptr<RunStory> story(new RunStory(std::move(domains)));
+    story->m_two = std::move(two);
+    story->m_three = std::move(three);
+    story->m_four = std::move(four);
+    story->m_corrector.emplace(SuffixLists{story->m_two, story->m_three, story->m_four});
+    return story;
+}
+
+std::shared_ptr<RunStory> RunStory::filtered(std::vector<std::string> domains) {
+    std::shared_ptr<RunStory> story(new RunStory(std::move(domains)));
+    story->m_domains.emplace(story->m_domainLines);
+    return story;
+}
+
+LineStory RunStory::tell(std::string_view line) const {
+    if (m_domains)
+        return TellFiltered(line, *m_domains, m_suggester, m_scratch);
+    return TellCorrected(line, SuffixLists{m_two, m_three, m_four}, *m_corrector, m_suggester);
+}
+
+QString RunStory::toolTip(std::string_view line, std::string_view entry) const {
+    const LineStory story = tell(line);
+    QStringList repairs, reasons;
+    story.changes.forEach(
+        [&](Change change) { (IsReason(change) ? reasons : repairs) << ChangeName(change); });
+    QStringList text{fromCp936(entry), QStringLiteral("原始：") + fromCp936(line)};
+    if (!repairs.isEmpty())
+        text << QStringLiteral("修复：") + repairs.join(QStringLiteral("、"));
+    if (!reasons.isEmpty())
+        text << QStringLiteral("原因：") + reasons.join(QStringLiteral("、"));
+    if (!story.suggestion.empty())
+        text << QStringLiteral("建议：") + fromCp936(story.suggestion);
+    return text.join(u'\n');
+}
+
+} // namespace quorvel
