@@ -1,13 +1,11 @@
 #include "BatchTool.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -17,26 +15,13 @@
 #include "DefaultDomains.h"
 #include "FileIo.h"
 #include "MainstreamFilter.h"
-#include "SignalCleanup.h"
+#include "platform/SignalCleanup.h"
 #include "Text.h"
 #include "Worker.h"
+#include "platform/NativeFile.h"
 
 namespace quorvel::cli {
 namespace {
-
-bool sameFile(const std::string& a, const std::string& b, bool* regular) {
-    *regular = false;
-    if (a == "-" || b == "-")
-        return a == b;
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) {
-        *regular = true; // a file still to be created
-        return a == b;
-    }
-    *regular = S_ISREG(sa.st_mode);
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 int fileError(std::ostream& err, const std::string& message) {
     err << WithFullStop(message) << "\n";
@@ -66,7 +51,7 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
         return fileError(err, error);
 
     bool regular = false;
-    const bool shared = sameFile(o.meets, o.fails, &regular);
+    const bool shared = platform::sameFile(o.meets, o.fails, &regular);
     if (shared && regular)
         return usageError(err, "MEETS and FAILS must be different files");
     SignalCleanup cleanup;
@@ -152,7 +137,7 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
 int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     // A reader that goes away (quorvel-cli ... - | head) is a write error like
     // any other, reported and cleaned up, not a silent death.
-    ::signal(SIGPIPE, SIG_IGN);
+    ReportBrokenPipes();
     try {
         Arguments arguments;
         if (const std::optional<int> rc = parseArguments(argc, argv, arguments, out, err))
