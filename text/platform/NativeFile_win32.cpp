@@ -13,7 +13,7 @@
 namespace quorvel::platform {
 namespace {
 
-// The C runtime reads and writes at most this much in one call.
+// At most this much is read or written in one call.
 constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
 
 // The errno value of a Windows error, so that messages say what they say on
@@ -35,6 +35,7 @@ int errnoOf(DWORD error) {
         return EEXIST;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
         return EPIPE;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
@@ -128,8 +129,18 @@ int openForReading(const std::string& path, std::uint64_t* regularSize) {
     return descriptorOf(handle, _O_RDONLY);
 }
 
+// Reads and writes go to the handle itself, so that errors are Windows' own
+// and say the same under any C runtime.
 std::int64_t readSome(int fd, char* buffer, std::size_t size) {
-    return ::_read(fd, buffer, static_cast<unsigned>(std::min(size, kMostAtOnce)));
+    DWORD got = 0;
+    if (::ReadFile(handleOf(fd), buffer, static_cast<DWORD>(std::min(size, kMostAtOnce)), &got,
+                   nullptr))
+        return got;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_BROKEN_PIPE) // the writing end of a pipe is closed: its end
+        return 0;
+    errno = errnoOf(error);
+    return -1;
 }
 
 std::int64_t readAt(int fd, std::uint64_t offset, char* buffer, std::size_t size) {
@@ -155,7 +166,13 @@ std::int64_t readAt(int fd, std::uint64_t offset, char* buffer, std::size_t size
 }
 
 std::int64_t writeSome(int fd, const char* bytes, std::size_t size) {
-    return ::_write(fd, bytes, static_cast<unsigned>(std::min(size, kMostAtOnce)));
+    DWORD put = 0;
+    if (::WriteFile(handleOf(fd), bytes, static_cast<DWORD>(std::min(size, kMostAtOnce)), &put,
+                    nullptr) &&
+        put > 0)
+        return put;
+    errno = put == 0 && ::GetLastError() == ERROR_SUCCESS ? ENOSPC : lastError();
+    return -1;
 }
 
 int closeFile(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
