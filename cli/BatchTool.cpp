@@ -15,10 +15,10 @@
 #include "DefaultDomains.h"
 #include "FileIo.h"
 #include "MainstreamFilter.h"
-#include "platform/SignalCleanup.h"
 #include "Text.h"
 #include "Worker.h"
 #include "platform/NativeFile.h"
+#include "platform/SignalCleanup.h"
 
 namespace quorvel::cli {
 namespace {

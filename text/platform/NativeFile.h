@@ -1,10 +1,10 @@
 #pragma once
 // The system calls behind reading and writing files, one function each, so
-// that FileIo says what it does once for every system. Files are the C
-// library's descriptors on both: POSIX's own, and on Windows the C runtime's
-// over a HANDLE opened from a wide path. Paths are UTF-8 on Windows and bytes
-// elsewhere. Failures give -1 or an error number (errno's values), which
-// errorText() describes as the system's own tools would.
+// that FileIo says what it does once for every system. Files are descriptors
+// on both: POSIX's own, and on Windows the C runtime's, owning a HANDLE opened
+// from a wide path, which reads and writes use directly. Paths are UTF-8 on
+// Windows and bytes elsewhere. Failures give -1 or an error number (errno's
+// values), which errorText() describes in the words of POSIX systems.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 namespace quorvel::platform {
 
-/// Standard input and output, in binary mode.
+/// Standard input and output, read and written as bytes.
 [[nodiscard]] int standardInput();
 [[nodiscard]] int standardOutput();
 

@@ -25,8 +25,12 @@ mode_t currentUmask() {
 
 } // namespace
 
-int standardInput() { return STDIN_FILENO; }
-int standardOutput() { return STDOUT_FILENO; }
+int standardInput() {
+    return STDIN_FILENO;
+}
+int standardOutput() {
+    return STDOUT_FILENO;
+}
 
 int openForReading(const std::string& path, std::uint64_t* regularSize) {
     *regularSize = 0;
@@ -50,15 +54,16 @@ std::int64_t readSome(int fd, char* buffer, std::size_t size) {
 }
 
 std::int64_t readAt(int fd, std::uint64_t offset, char* buffer, std::size_t size) {
-    return retryOnInterrupt(
-        [&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); });
+    return retryOnInterrupt([&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); });
 }
 
 std::int64_t writeSome(int fd, const char* bytes, std::size_t size) {
     return retryOnInterrupt([&] { return ::write(fd, bytes, size); });
 }
 
-int closeFile(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+int closeFile(int fd) {
+    return ::close(fd) == 0 ? 0 : errno;
+}
 
 PathInfo inspect(const std::string& path) {
     struct stat st {};
@@ -83,7 +88,9 @@ std::string resolveLinks(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
-std::size_t lastSeparator(const std::string& path) { return path.rfind('/'); }
+std::size_t lastSeparator(const std::string& path) {
+    return path.rfind('/');
+}
 
 int createNew(const std::string& path) {
     return retryOnInterrupt(
@@ -101,17 +108,25 @@ void takePermissions(int fd, const PathInfo& replaced) {
     }
 }
 
-int syncData(int fd) { return ::fdatasync(fd) == 0 || errno == EINVAL ? 0 : errno; }
+int syncData(int fd) {
+    return ::fdatasync(fd) == 0 || errno == EINVAL ? 0 : errno;
+}
 
-int syncFile(int fd) { return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno; }
+int syncFile(int fd) {
+    return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+}
 
 int replaceFile(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+void removeFile(const std::string& path) {
+    ::unlink(path.c_str());
+}
 
-std::string errorText(int err) { return std::strerror(err); }
+std::string errorText(int err) {
+    return std::strerror(err);
+}
 
 bool sameFile(const std::string& a, const std::string& b, bool* regular) {
     *regular = false;

@@ -45,9 +45,13 @@ int errnoOf(DWORD error) {
     }
 }
 
-int lastError() { return errnoOf(::GetLastError()); }
+int lastError() {
+    return errnoOf(::GetLastError());
+}
 
-HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+HANDLE handleOf(int fd) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -102,13 +106,11 @@ std::wstring fullPath(const std::string& path) {
 
 } // namespace
 
+// Binary whatever the C runtime's mode: reads and writes go to the handles.
 int standardInput() {
-    ::_setmode(0, _O_BINARY);
     return 0;
 }
-
 int standardOutput() {
-    ::_setmode(1, _O_BINARY);
     return 1;
 }
 
@@ -155,8 +157,8 @@ std::int64_t readAt(int fd, std::uint64_t offset, char* buffer, std::size_t size
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
-    const BOOL ok = ::ReadFile(handle, buffer, static_cast<DWORD>(std::min(size, kMostAtOnce)),
-                               &got, &at);
+    const BOOL ok =
+        ::ReadFile(handle, buffer, static_cast<DWORD>(std::min(size, kMostAtOnce)), &got, &at);
     const DWORD error = ok ? ERROR_SUCCESS : ::GetLastError();
     ::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
     if (ok || error == ERROR_HANDLE_EOF)
@@ -175,7 +177,9 @@ std::int64_t writeSome(int fd, const char* bytes, std::size_t size) {
     return -1;
 }
 
-int closeFile(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
+int closeFile(int fd) {
+    return ::_close(fd) == 0 ? 0 : errno;
+}
 
 PathInfo inspect(const std::string& path) {
     PathInfo info;
@@ -195,9 +199,13 @@ int openForWriting(const std::string& path) {
 
 // Links on Windows are rare in lists' folders; MoveFileExW replaces a link
 // itself.
-std::string resolveLinks(const std::string& path) { return path; }
+std::string resolveLinks(const std::string& path) {
+    return path;
+}
 
-std::size_t lastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+std::size_t lastSeparator(const std::string& path) {
+    return path.find_last_of("/\\");
+}
 
 int createNew(const std::string& path) {
     // Shared for deletion, so that Ctrl+C can remove it while it is open.
@@ -213,9 +221,13 @@ int createNew(const std::string& path) {
 // A new file takes the folder's inherited permissions, as a replaced one had.
 void takePermissions(int, const PathInfo&) {}
 
-int syncData(int fd) { return syncFile(fd); }
+int syncData(int fd) {
+    return syncFile(fd);
+}
 
-int syncFile(int fd) { return ::FlushFileBuffers(handleOf(fd)) ? 0 : lastError(); }
+int syncFile(int fd) {
+    return ::FlushFileBuffers(handleOf(fd)) ? 0 : lastError();
+}
 
 int replaceFile(const std::string& from, const std::string& to) {
     const std::wstring wideFrom = toWide(from);
@@ -226,9 +238,13 @@ int replaceFile(const std::string& from, const std::string& to) {
                : lastError();
 }
 
-void removeFile(const std::string& path) { ::DeleteFileW(toWide(path).c_str()); }
+void removeFile(const std::string& path) {
+    ::DeleteFileW(toWide(path).c_str());
+}
 
-std::string errorText(int err) { return std::strerror(err); }
+std::string errorText(int err) {
+    return std::strerror(err);
+}
 
 bool sameFile(const std::string& a, const std::string& b, bool* regular) {
     *regular = false;

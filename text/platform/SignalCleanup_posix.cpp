@@ -48,6 +48,8 @@ void SignalCleanup::clear() {
     g_tempCount = 0;
 }
 
-void ReportBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+void ReportBrokenPipes() {
+    ::signal(SIGPIPE, SIG_IGN);
+}
 
 } // namespace quorvel

@@ -26,7 +26,9 @@ BOOL WINAPI removeTempsAndStop(DWORD event) {
 
 } // namespace
 
-SignalCleanup::SignalCleanup() { ::SetConsoleCtrlHandler(removeTempsAndStop, TRUE); }
+SignalCleanup::SignalCleanup() {
+    ::SetConsoleCtrlHandler(removeTempsAndStop, TRUE);
+}
 
 SignalCleanup::~SignalCleanup() {
     ::SetConsoleCtrlHandler(removeTempsAndStop, FALSE);
@@ -41,7 +43,9 @@ void SignalCleanup::add(const AtomicFileWriter& writer) {
     ::InterlockedIncrement(&g_tempCount);
 }
 
-void SignalCleanup::clear() { ::InterlockedExchange(&g_tempCount, 0); }
+void SignalCleanup::clear() {
+    ::InterlockedExchange(&g_tempCount, 0);
+}
 
 // Writing to a pipe whose reader went away fails with ERROR_NO_DATA there:
 // no signal to turn off.
