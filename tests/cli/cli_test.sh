@@ -98,6 +98,9 @@ check "usage on stderr" grep -q "usage: quorvel-cli" "$WORK/err"
 "$CLI" correct --threads 0 a b c 2>/dev/null; check "bad thread count" equals "$?" 2
 "$CLI" correct --bogus a b c 2>/dev/null; check "unknown option" equals "$?" 2
 "$CLI" correct "$FIX/input.txt" "$WORK/same" "$WORK/same" 2>/dev/null; check "same file twice" equals "$?" 2
+if [ -n "${QUORVEL_WINDOWS:-}" ]; then # names that differ in case only name one file there
+    "$CLI" correct "$FIX/input.txt" "$WORK/Same" "$WORK/same" 2>/dev/null; check "same file, other case" equals "$?" 2
+fi
 "$CLI" --help >"$WORK/out"; rc=$?
 check "help exit 0" equals "$rc" 0
 check "help on stdout" grep -q "quorvel-cli filter" "$WORK/out"
