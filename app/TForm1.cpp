@@ -166,8 +166,24 @@ QFileDialog* makeFileDialog(QWidget* parent, const char* name, const QString& ti
     return dialog;
 }
 
+// The core takes file names as the system's bytes: on Windows UTF-8, which it
+// turns into the UTF-16 of the file functions, since the ANSI code page
+// cannot hold every name.
 std::string fileName(const QString& path) {
+#if defined(Q_OS_WIN)
+    return path.toStdString();
+#else
     return QFile::encodeName(path).toStdString();
+#endif
+}
+
+/// A message of the core, which names files as fileName() gave them.
+QString messageText(const std::string& message) {
+#if defined(Q_OS_WIN)
+    return QString::fromStdString(message);
+#else
+    return QString::fromLocal8Bit(message);
+#endif
 }
 
 } // namespace
@@ -462,7 +478,7 @@ template <class Command> void TForm1::runCommand(Command&& command, std::uint64_
 
 void TForm1::showError(const std::string& message) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kAppTitle),
-                    QString::fromLocal8Bit(WithFullStop(message)), QMessageBox::Ok, this);
+                    messageText(WithFullStop(message)), QMessageBox::Ok, this);
     DialogHook::exec(box);
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-bool isSet(const char* name) {
+[[maybe_unused]] bool isSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
 }

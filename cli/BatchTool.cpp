@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
 #include <cstdint>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -21,26 +19,13 @@
 #include "LineExplainer.h"
 #include "MainstreamFilter.h"
 #include "Report.h"
-#include "SignalCleanup.h"
 #include "Text.h"
 #include "Worker.h"
+#include "platform/NativeFile.h"
+#include "platform/SignalCleanup.h"
 
 namespace quorvel::cli {
 namespace {
-
-bool sameFile(const std::string& a, const std::string& b, bool* regular) {
-    *regular = false;
-    if (a == "-" || b == "-")
-        return a == b;
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) {
-        *regular = true; // a file still to be created
-        return a == b;
-    }
-    *regular = S_ISREG(sa.st_mode);
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 int fileError(std::ostream& err, const std::string& message) {
     err << WithFullStop(message) << "\n";
@@ -73,7 +58,7 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
         return fileError(err, error);
 
     bool regular = false;
-    const bool shared = sameFile(o.meets, o.fails, &regular);
+    const bool shared = platform::sameFile(o.meets, o.fails, &regular);
     if (shared && regular)
         return usageError(err, "MEETS and FAILS must be different files");
     SignalCleanup cleanup;
@@ -226,7 +211,7 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
 int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     // A reader that goes away (quorvel-cli ... - | head) is a write error like
     // any other, reported and cleaned up, not a silent death.
-    ::signal(SIGPIPE, SIG_IGN);
+    ReportBrokenPipes();
     try {
         Arguments arguments;
         if (const std::optional<int> rc = parseArguments(argc, argv, arguments, out, err))

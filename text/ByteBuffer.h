@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ByteBlock.h"
+#include "platform/MemoryHints.h"
 
 namespace quorvel {
 
@@ -92,14 +93,6 @@ private:
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
 };
-
-/// Asks the system to back [data, data + bytes) with large pages where it
-/// can. Only a hint.
-void PreferLargePages(const void* data, std::size_t bytes);
-
-/// Asks the system to map the whole pages within [data, data + bytes) for
-/// writing now, in one call. Only a hint: nothing else changes.
-void MapForWriting(const void* data, std::size_t bytes);
 
 /// Copies n bytes sixteen at a time, and never fewer than 32, so reading
 /// and writing up to kLineSlack bytes past the n on both sides: for short

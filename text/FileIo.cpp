@@ -1,19 +1,14 @@
 #include "FileIo.h"
 
 #include <cerrno>
-#include <climits>
 #include <condition_variable>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
+#include <cstdio>
 #include <mutex>
 #include <random>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
-#include "RetryOnInterrupt.h"
+#include "platform/NativeFile.h"
 
 namespace quorvel {
 namespace {
@@ -28,22 +23,12 @@ std::string cannotOpen(const std::string& path) { return "Cannot open file " + p
 
 std::string withReason(std::string message, int err) {
     message += ": ";
-    message += std::strerror(err);
+    message += platform::errorText(err);
     return message;
 }
 
-mode_t currentUmask() {
-    // Read once; umask() cannot be queried without setting it.
-    static const mode_t mask = [] {
-        mode_t m = ::umask(022);
-        ::umask(m);
-        return m;
-    }();
-    return mask;
-}
-
 std::string folderOf(const std::string& path) {
-    auto slash = path.rfind('/');
+    auto slash = platform::lastSeparator(path);
     if (slash == std::string::npos)
         return ".";
     if (slash == 0)
@@ -52,7 +37,7 @@ std::string folderOf(const std::string& path) {
 }
 
 std::string baseOf(const std::string& path) {
-    auto slash = path.rfind('/');
+    auto slash = platform::lastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -62,7 +47,7 @@ FileReader::~FileReader() { close(); }
 
 void FileReader::close() {
     if (m_fd >= 0 && m_ownsFd)
-        ::close(m_fd);
+        platform::closeFile(m_fd);
     m_fd = -1;
     m_ownsFd = false;
 }
@@ -73,24 +58,14 @@ bool FileReader::open(const std::string& path, std::string* error) {
     m_sizeHint = 0;
     m_read = 0;
     if (path == "-") {
-        m_fd = STDIN_FILENO;
+        m_fd = platform::standardInput();
         m_ownsFd = false;
         return true;
     }
-    const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+    const int fd = platform::openForReading(path, &m_sizeHint);
     if (fd < 0) {
         *error = cannotOpen(path);
         return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        *error = cannotOpen(path);
-        return false;
-    }
-    if (S_ISREG(st.st_mode)) {
-        m_sizeHint = static_cast<std::uint64_t>(st.st_size);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); // a hint: read far ahead
     }
     m_fd = fd;
     m_ownsFd = true;
@@ -98,7 +73,7 @@ bool FileReader::open(const std::string& path, std::string* error) {
 }
 
 std::int64_t FileReader::read(char* buffer, std::size_t size, std::string* error) {
-    const ssize_t n = retryOnInterrupt([&] { return ::read(m_fd, buffer, size); });
+    const std::int64_t n = platform::readSome(m_fd, buffer, size);
     if (n > 0) {
         m_read += static_cast<std::uint64_t>(n);
         return n;
@@ -116,8 +91,7 @@ std::int64_t FileReader::read(char* buffer, std::size_t size, std::string* error
 
 std::int64_t FileReader::readAt(std::uint64_t offset, char* buffer, std::size_t size,
                                std::string* error) {
-    const ssize_t n = retryOnInterrupt(
-        [&] { return ::pread(m_fd, buffer, size, static_cast<off_t>(offset)); });
+    const std::int64_t n = platform::readAt(m_fd, offset, buffer, size);
     if (n < 0) {
         *error = withReason("Cannot read file " + m_path, errno);
         return -1;
@@ -172,7 +146,7 @@ private:
             lock.unlock();
             // An error is reported to one fsync of the file only: keep it,
             // since the one before the rename will not see it again.
-            const int err = ::fdatasync(m_fd) == 0 || errno == EINVAL ? 0 : errno;
+            const int err = platform::syncData(m_fd);
             lock.lock();
             if (m_error == 0)
                 m_error = err;
@@ -209,19 +183,18 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
     m_buffer.reserve(kWriteBuffer);
     m_written = m_writeBackFrom = 0;
     if (path == "-") {
-        m_fd = STDOUT_FILENO;
+        m_fd = platform::standardOutput();
         m_direct = true;
         m_ownsFd = false;
         return true;
     }
     m_final = path;
-    struct stat st {};
-    bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode))
+    const platform::PathInfo existing = platform::inspect(path);
+    if (existing.kind == platform::FileKind::Folder)
         return fail(error, cannotOpen(path));
-    if (exists && !S_ISREG(st.st_mode)) {
+    if (existing.kind == platform::FileKind::Other) {
         // A FIFO or device: write into it, never replace it.
-        const int fd = retryOnInterrupt([&] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); });
+        const int fd = platform::openForWriting(path);
         if (fd < 0)
             return fail(error, cannotOpen(path));
         m_fd = fd;
@@ -229,12 +202,8 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
         m_ownsFd = true;
         return true;
     }
-    if (exists) {
-        // Through a symbolic link, replace the file it names, not the link.
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved))
-            m_final = resolved;
-    }
+    if (existing.kind == platform::FileKind::Regular)
+        m_final = platform::resolveLinks(path); // replace the file a link names, not the link
     const std::string folder = folderOf(m_final);
     const std::string base = baseOf(m_final);
     std::random_device rd;
@@ -242,8 +211,7 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
         std::string temp = folder + "/." + base + "." + suffix + ".tmp";
-        const int fd = retryOnInterrupt(
-            [&] { return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+        const int fd = platform::createNew(temp);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -253,15 +221,7 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
         m_ownsFd = true;
         m_temp = std::move(temp);
         m_direct = false;
-        if (exists) {
-            // Keep the replaced file's permissions and, where allowed, owner.
-            ::fchmod(fd, st.st_mode & 07777);
-            if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-                // Not permitted for other users' files; the mode still holds.
-            }
-        } else {
-            ::fchmod(fd, 0666 & ~currentUmask());
-        }
+        platform::takePermissions(fd, existing);
         return true;
     }
     return fail(error, cannotOpen(path));
@@ -292,8 +252,7 @@ int AtomicFileWriter::stopWriteBehind() {
 bool AtomicFileWriter::writeAll(std::string_view bytes, std::string* error) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = retryOnInterrupt(
-            [&] { return ::write(m_fd, bytes.data() + done, bytes.size() - done); });
+        const std::int64_t n = platform::writeSome(m_fd, bytes.data() + done, bytes.size() - done);
         if (n < 0)
             return failWrite(error, errno);
         done += static_cast<std::size_t>(n);
@@ -351,8 +310,7 @@ bool AtomicFileWriter::commit(std::string* error) {
     if (!flush(error))
         return false;
     if (m_direct) {
-        if (m_ownsFd && ::close(m_fd) != 0) {
-            const int err = errno;
+        if (const int err = m_ownsFd ? platform::closeFile(m_fd) : 0; err != 0) {
             m_fd = -1;
             return failWrite(error, err);
         }
@@ -362,15 +320,14 @@ bool AtomicFileWriter::commit(std::string* error) {
     }
     if (const int err = stopWriteBehind(); err != 0)
         return failWrite(error, err);
-    if (::fsync(m_fd) != 0 && errno != EINVAL)
-        return failWrite(error, errno);
-    const int rc = ::close(m_fd);
-    const int closeErr = errno;
+    if (const int err = platform::syncFile(m_fd); err != 0)
+        return failWrite(error, err);
+    const int closeErr = platform::closeFile(m_fd);
     m_fd = -1;
-    if (rc != 0)
+    if (closeErr != 0)
         return failWrite(error, closeErr);
-    if (::rename(m_temp.c_str(), m_final.c_str()) != 0)
-        return failWrite(error, errno);
+    if (const int err = platform::replaceFile(m_temp, m_final); err != 0)
+        return failWrite(error, err);
     m_temp.clear();
     return true;
 }
@@ -378,11 +335,11 @@ bool AtomicFileWriter::commit(std::string* error) {
 void AtomicFileWriter::discard() {
     stopWriteBehind(); // before the file it syncs is closed
     if (m_fd >= 0 && m_ownsFd)
-        ::close(m_fd);
+        platform::closeFile(m_fd);
     m_fd = -1;
     m_ownsFd = false;
     if (!m_temp.empty()) {
-        ::unlink(m_temp.c_str());
+        platform::removeFile(m_temp);
         m_temp.clear();
     }
     m_buffer.clear();

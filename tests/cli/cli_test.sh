@@ -69,9 +69,25 @@ check "bad output exit 1" equals "$rc" 1
 check "bad output message" equals "$(cat "$WORK/err")" "Cannot open file $WORK/no/f."
 check "nothing left behind" equals "$(ls -A "$WORK" | tr '\n' ' ')" "err in2 keep out "
 
-# devices are written into, not replaced
-"$CLI" correct "$FIX/input.txt" /dev/null /dev/null >/dev/null; rc=$?
-check "dev null" equals "$rc:$(stat -c %F /dev/null)" "0:character special file"
+# devices are written into, not replaced (Windows' null device is NUL)
+if [ -n "${QUORVEL_WINDOWS:-}" ]; then
+    "$CLI" correct "$FIX/input.txt" NUL NUL >/dev/null; rc=$?
+    check "NUL" equals "$rc:$(ls -A "$WORK" | tr '\n' ' ')" "0:err in2 keep out "
+else
+    "$CLI" correct "$FIX/input.txt" /dev/null /dev/null >/dev/null; rc=$?
+    check "dev null" equals "$rc:$(stat -c %F /dev/null)" "0:character special file"
+fi
+
+# Chinese names as input and output; messages give them as they were given
+mkdir "$WORK/名单"; cp "$FIX/input.txt" "$WORK/名单/地址.txt"
+"$CLI" correct "$WORK/名单/地址.txt" "$WORK/名单/符合.txt" "$WORK/名单/不符.txt" >"$WORK/out"; rc=$?
+check "Chinese names: exit 0" equals "$rc" 0
+check "Chinese names: meets" same "$WORK/名单/符合.txt" "$FIX/correct-meets.txt"
+check "Chinese names: fails" same "$WORK/名单/不符.txt" "$FIX/correct-fails.txt"
+check "Chinese names: nothing else" equals "$(ls "$WORK/名单" | tr '\n' ' ')" "不符.txt 地址.txt 符合.txt "
+"$CLI" filter "$WORK/名单/没有.txt" - - 2>"$WORK/err"; rc=$?
+check "Chinese names: message" equals "$rc:$(cat "$WORK/err")" "1:Cannot open file $WORK/名单/没有.txt."
+rm -r "$WORK/名单"
 
 # usage
 "$CLI" >/dev/null 2>"$WORK/err"; rc=$?
@@ -82,6 +98,9 @@ check "usage on stderr" grep -q "usage: quorvel-cli" "$WORK/err"
 "$CLI" correct --threads 0 a b c 2>/dev/null; check "bad thread count" equals "$?" 2
 "$CLI" correct --bogus a b c 2>/dev/null; check "unknown option" equals "$?" 2
 "$CLI" correct "$FIX/input.txt" "$WORK/same" "$WORK/same" 2>/dev/null; check "same file twice" equals "$?" 2
+if [ -n "${QUORVEL_WINDOWS:-}" ]; then # names that differ in case only name one file there
+    "$CLI" correct "$FIX/input.txt" "$WORK/Same" "$WORK/same" 2>/dev/null; check "same file, other case" equals "$?" 2
+fi
 "$CLI" --help >"$WORK/out"; rc=$?
 check "help exit 0" equals "$rc" 0
 check "help on stdout" grep -q "quorvel-cli filter" "$WORK/out"

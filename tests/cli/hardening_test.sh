@@ -14,6 +14,11 @@ cleanup() {
 trap cleanup EXIT
 chmod 755 "$WORK"
 passed=0 failed=0 skipped=0
+# Under Windows (QUORVEL_WINDOWS set): its null device, and no other users,
+# file modes, FIFOs or POSIX signals to try.
+NULL=/dev/null
+on_windows() { [ -n "${QUORVEL_WINDOWS:-}" ]; }
+on_windows && NULL=NUL
 
 check() {
     local name=$1; shift
@@ -38,12 +43,14 @@ run "missing input" 1 "Cannot open file $WORK/missing.txt." correct "$WORK/missi
 run "folder as input" 1 "Cannot open file $WORK." filter "$WORK" "$WORK/m" "$WORK/f"
 check "no outputs after failed opens" test ! -e "$WORK/m" -a ! -e "$WORK/f"
 printf 'a@b.com\n' >"$WORK/secret.txt"; chmod 000 "$WORK/secret.txt"
-if can_drop_root; then
-    as_nobody "$CLI" correct "$WORK/secret.txt" - /dev/null >/dev/null 2>"$WORK/err"; rc=$?
+if on_windows; then
+    skip "unreadable input: no file modes under Windows"
+elif can_drop_root; then
+    as_nobody "$CLI" correct "$WORK/secret.txt" - "$NULL" >/dev/null 2>"$WORK/err"; rc=$?
     check "unreadable input: exit 1" equals "$rc" 1
     check "unreadable input: message" equals "$(cat "$WORK/err")" "Cannot open file $WORK/secret.txt."
 elif [ ! -r "$WORK/secret.txt" ]; then
-    run "unreadable input" 1 "Cannot open file $WORK/secret.txt." correct "$WORK/secret.txt" - /dev/null
+    run "unreadable input" 1 "Cannot open file $WORK/secret.txt." correct "$WORK/secret.txt" - "$NULL"
 else
     skip "unreadable input: permission bits are ignored here and setpriv is missing"
 fi
@@ -58,16 +65,16 @@ run "only zero bytes" 0 "" filter "$WORK/zeros" "$WORK/m" "$WORK/f"
 check "only zero bytes: no lines" equals "$(cat "$WORK/out")" "总数：0 符合：0 不符：0"
 # UTF-16 read as GBK: up to the first zero byte, as bytes.
 printf '\xff\xfea\x00@\x00b\x00\n\x00' >"$WORK/utf16le-bom"
-run "UTF-16 LE with mark as GBK" 0 "" filter --encoding gbk "$WORK/utf16le-bom" /dev/null -
+run "UTF-16 LE with mark as GBK" 0 "" filter --encoding gbk "$WORK/utf16le-bom" "$NULL" -
 check "UTF-16 LE with mark as GBK: one line of three bytes" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "40fffe610a"
 printf 'a\x00@\x00b\x00' >"$WORK/utf16le"
-run "UTF-16 LE without mark" 0 "" correct "$WORK/utf16le" - /dev/null
+run "UTF-16 LE without mark" 0 "" correct "$WORK/utf16le" - "$NULL"
 check "UTF-16 LE without mark: line a" equals "$(cat "$WORK/out")" "@a"
 printf '\xfe\xff\x00a\x00@' >"$WORK/utf16be-bom"
-run "UTF-16 BE with mark as GBK" 0 "" filter --encoding gbk "$WORK/utf16be-bom" /dev/null -
+run "UTF-16 BE with mark as GBK" 0 "" filter --encoding gbk "$WORK/utf16be-bom" "$NULL" -
 check "UTF-16 BE with mark as GBK: the mark alone" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "40feff0a"
 # Found from the mark: decoded, and written as UTF-8 with a mark.
-run "UTF-16 LE with mark" 0 "" filter "$WORK/utf16le-bom" /dev/null -
+run "UTF-16 LE with mark" 0 "" filter "$WORK/utf16le-bom" "$NULL" -
 check "UTF-16 LE with mark: decoded" equals "$(od -An -tx1 "$WORK/out" | tr -d ' \n')" "efbbbf6140620a"
 printf '\xfe\xff\x00a\x00@\xd8\x00' >"$WORK/utf16be-lone"
 run "UTF-16 BE, unpaired surrogate" 1 "Cannot read file $WORK/utf16be-lone: it is not valid UTF-16 at byte 6." filter "$WORK/utf16be-lone" "$WORK/m" "$WORK/f"
@@ -102,15 +109,17 @@ run "100,000-byte lines" 0 "" correct "$WORK/long3" "$WORK/m" "$WORK/f"
 check "100,000-byte lines: kept whole, lowered" equals "$(head -c 100000 /dev/zero | tr '\0' 'a')@example.com" "$(head -n 1 "$WORK/f")"
 check "100,000-byte lines: summary" equals "$(cat "$WORK/out")" "总数：3 符合：0 不符：3"
 head -c 200000000 /dev/zero | tr '\0' 'x' >"$WORK/huge"
-run "200 MB without a line end" 0 "" filter "$WORK/huge" /dev/null "$WORK/f"
+run "200 MB without a line end" 0 "" filter "$WORK/huge" "$NULL" "$WORK/f"
 check "200 MB without a line end: one entry" equals "$(stat -c %s "$WORK/f")" 257   # "@" + 255 bytes + LF
 check "200 MB without a line end: summary" equals "$(cat "$WORK/out")" "总数：1 符合：0 不符：1"
 
 # Out of memory: a clear message and exit 1, not death by a signal.
 if [ -n "${QUORVEL_SANITIZED:-}" ]; then
     skip "out of memory: the sanitizers reserve address space that a limit would refuse"
+elif on_windows; then
+    skip "out of memory: Wine does not start under an address space limit"
 else
-    ( ulimit -v 300000; "$CLI" correct --threads 1 "$WORK/huge" /dev/null /dev/null >/dev/null 2>"$WORK/err" ); rc=$?
+    ( ulimit -v 300000; "$CLI" correct --threads 1 "$WORK/huge" "$NULL" "$NULL" >/dev/null 2>"$WORK/err" ); rc=$?
     check "out of memory: exit 1 ($rc)" equals "$rc" 1
     check "out of memory: message" equals "$(cat "$WORK/err")" "Out of memory."
 fi
@@ -123,14 +132,16 @@ run "output folder missing" 1 "Cannot open file $WORK/none/m." correct "$WORK/in
 check "output folder missing: other output kept" equals "$(cat "$WORK/keep")" precious
 
 mkdir "$WORK/locked"; echo precious >"$WORK/locked/m"; chmod 555 "$WORK/locked"
-if can_drop_root; then
-    as_nobody "$CLI" correct "$WORK/in" "$WORK/locked/m" /dev/null >/dev/null 2>"$WORK/err"; rc=$?
+if on_windows; then
+    skip "read-only folder: no file modes under Windows"
+elif can_drop_root; then
+    as_nobody "$CLI" correct "$WORK/in" "$WORK/locked/m" "$NULL" >/dev/null 2>"$WORK/err"; rc=$?
     check "read-only folder: exit 1" equals "$rc" 1
     check "read-only folder: message" equals "$(cat "$WORK/err")" "Cannot open file $WORK/locked/m."
     check "read-only folder: file kept" equals "$(cat "$WORK/locked/m")" precious
     check "read-only folder: nothing left" equals "$(ls -A "$WORK/locked")" m
 elif [ ! -w "$WORK/locked" ]; then
-    run "read-only folder" 1 "Cannot open file $WORK/locked/m." correct "$WORK/in" "$WORK/locked/m" /dev/null
+    run "read-only folder" 1 "Cannot open file $WORK/locked/m." correct "$WORK/in" "$WORK/locked/m" "$NULL"
 else
     skip "read-only folder: permission bits are ignored here and setpriv is missing"
 fi
@@ -140,7 +151,7 @@ if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=64k tmpfs "$WORK/small" 2>/dev/n
     MNT="$WORK/small"
     echo precious >"$WORK/small/m"
     yes a@b.com | head -n 40000 >"$WORK/many"
-    run "full disk" 1 "Cannot write file $WORK/small/m: No space left on device." correct "$WORK/many" "$WORK/small/m" /dev/null
+    run "full disk" 1 "Cannot write file $WORK/small/m: No space left on device." correct "$WORK/many" "$WORK/small/m" "$NULL"
     check "full disk: file kept" equals "$(cat "$WORK/small/m")" precious
     check "full disk: no temporary file" equals "$(ls -A "$WORK/small")" m
     umount "$WORK/small"; MNT=""
@@ -148,14 +159,18 @@ else
     skip "full disk: cannot mount a small tmpfs here (needs root)"
 fi
 
-mkfifo "$WORK/pipe"
-cat "$WORK/pipe" >"$WORK/from-pipe" &
-reader=$!
-run "FIFO output" 0 "" correct "$WORK/in" "$WORK/pipe" /dev/null
-wait $reader
-check "FIFO output: bytes arrive" equals "$(cat "$WORK/from-pipe")" "a@b.com"
-check "FIFO output: still a FIFO" test -p "$WORK/pipe"
-check "/dev/null still a device" test -c /dev/null
+if on_windows; then
+    skip "FIFO output: no FIFOs under Windows"
+else
+    mkfifo "$WORK/pipe"
+    cat "$WORK/pipe" >"$WORK/from-pipe" &
+    reader=$!
+    run "FIFO output" 0 "" correct "$WORK/in" "$WORK/pipe" "$NULL"
+    wait $reader
+    check "FIFO output: bytes arrive" equals "$(cat "$WORK/from-pipe")" "a@b.com"
+    check "FIFO output: still a FIFO" test -p "$WORK/pipe"
+    check "/dev/null still a device" test -c "$NULL"
+fi
 
 # --- runs that are stopped -------------------------------------------------------
 # A reader that goes away: a write error, reported, with nothing left behind.
@@ -170,33 +185,42 @@ check "reader goes away: file kept, nothing left" equals "$(ls -A "$WORK/stop"):
 # Interrupted while waiting for input: the temporary files go with it, for
 # each signal that stops a run. A signal ignored at the start (nohup, a
 # background job) stays ignored, and the run ends as it would have.
-mkfifo "$WORK/slow"
-mkdir "$WORK/ignored"
 temps_in() { # FOLDER COUNT: waits until the folder holds COUNT names
     for _ in $(seq 50); do [ "$(ls -A "$1" | wc -l)" -ge "$2" ] && return 0; sleep 0.1; done
     return 1
 }
-for sig in TERM INT HUP ignored-INT; do
-    if [ "$sig" = ignored-INT ]; then
-        env --ignore-signal=INT "$CLI" correct "$WORK/slow" "$WORK/ignored/m" "$WORK/ignored/f" >/dev/null 2>&1 &
-        folder=$WORK/ignored count=2
-    else
-        env --default-signal="$sig" "$CLI" correct "$WORK/slow" "$WORK/stop/m" "$WORK/stop/f" 2>/dev/null &
-        folder=$WORK/stop count=3
-    fi
+if on_windows; then
+    # Ctrl+C, which Wine makes of SIGINT: the console handler removes them.
+    { printf 'a@b.com\n'; sleep 10; } | env --default-signal=INT "$CLI" correct - "$WORK/stop/m" "$WORK/stop/f" 2>/dev/null &
     pid=$!
-    exec 3>"$WORK/slow"
-    printf 'a@b.com\n' >&3
-    check "$sig: temporary files while running" temps_in "$folder" "$count"
-    # Without the shell's note of the signal that stopped its job.
-    { kill -"${sig#ignored-}" "$pid"; sleep 0.1; exec 3>&-; wait "$pid"; } 2>/dev/null; rc=$?
-    if [ "$sig" = ignored-INT ]; then
-        check "$sig: run completed ($rc)" equals "$rc:$(cat "$folder/m"):$(ls -A "$folder" | tr '\n' ' ')" "0:a@b.com:f m "
-    else
-        check "$sig: stopped by the signal ($rc)" equals "$rc" "$((128 + $(kill -l "$sig")))"
-        check "$sig: file kept, nothing left" equals "$(ls -A "$folder"):$(cat "$folder/f")" "f:precious"
-    fi
-done
+    check "Ctrl+C: temporary files while running" temps_in "$WORK/stop" 3
+    { kill -INT "$pid"; wait "$pid"; } 2>/dev/null
+    check "Ctrl+C: file kept, nothing left" equals "$(ls -A "$WORK/stop"):$(cat "$WORK/stop/f")" "f:precious"
+else
+    mkfifo "$WORK/slow"
+    mkdir "$WORK/ignored"
+    for sig in TERM INT HUP ignored-INT; do
+        if [ "$sig" = ignored-INT ]; then
+            env --ignore-signal=INT "$CLI" correct "$WORK/slow" "$WORK/ignored/m" "$WORK/ignored/f" >/dev/null 2>&1 &
+            folder=$WORK/ignored count=2
+        else
+            env --default-signal="$sig" "$CLI" correct "$WORK/slow" "$WORK/stop/m" "$WORK/stop/f" 2>/dev/null &
+            folder=$WORK/stop count=3
+        fi
+        pid=$!
+        exec 3>"$WORK/slow"
+        printf 'a@b.com\n' >&3
+        check "$sig: temporary files while running" temps_in "$folder" "$count"
+        # Without the shell's note of the signal that stopped its job.
+        { kill -"${sig#ignored-}" "$pid"; sleep 0.1; exec 3>&-; wait "$pid"; } 2>/dev/null; rc=$?
+        if [ "$sig" = ignored-INT ]; then
+            check "$sig: run completed ($rc)" equals "$rc:$(cat "$folder/m"):$(ls -A "$folder" | tr '\n' ' ')" "0:a@b.com:f m "
+        else
+            check "$sig: stopped by the signal ($rc)" equals "$rc" "$((128 + $(kill -l "$sig")))"
+            check "$sig: file kept, nothing left" equals "$(ls -A "$folder"):$(cat "$folder/f")" "f:precious"
+        fi
+    done
+fi
 
 # An input cut short by another program while it is read: a read error,
 # reported, with nothing left behind, not a crash; with one thread and with

@@ -2,13 +2,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
+#if !defined(_WIN32)
+#include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 #include "FileIo.h"
 #include "TempDir.h"
@@ -24,6 +27,7 @@ std::vector<std::string> entries(const ByteList& list) {
     return out;
 }
 
+#if !defined(_WIN32)
 // Sends a signal to the thread that made it every millisecond while it
 // lives. The signal is caught by a handler installed without SA_RESTART, so
 // that each system call the thread waits in fails with EINTR.
@@ -53,6 +57,14 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+#endif
+
+// Where writes go nowhere, and are never replaced.
+#if defined(_WIN32)
+constexpr const char* kNullDevice = "NUL";
+#else
+constexpr const char* kNullDevice = "/dev/null";
+#endif
 } // namespace
 
 TEST(LoadLines, ReadsBytesUnchanged) {
@@ -96,6 +108,30 @@ TEST(LoadLines, UnopenableFileLeavesTheListAlone) {
     }
 }
 
+// File names are UTF-8 on every system: on Windows they reach the system as
+// UTF-16, so that names outside the ANSI code page work too, and messages
+// give them as they were given.
+TEST(FileIo, ChineseFileNames) {
+    TempDir dir;
+    const std::string path = dir.path("名单 二〇二四.txt");
+    ByteList list;
+    list.append("a@b.com");
+    list.append("\xc4\xe3");
+    std::string error;
+    ASSERT_TRUE(SaveLines(path, list, &error)) << error;
+    ASSERT_TRUE(SaveLines(path, list, &error)) << error; // replaces the file
+    EXPECT_EQ(dir.names(), Names{"名单 二〇二四.txt"});
+    ByteList back;
+    ASSERT_TRUE(LoadLines(path, back, &error)) << error;
+    EXPECT_EQ(entries(back), entries(list));
+
+    EXPECT_FALSE(LoadLines(dir.path("没有.txt"), back, &error));
+    EXPECT_EQ(error, "Cannot open file " + dir.path("没有.txt"));
+    EXPECT_FALSE(SaveLines(dir.path("没有/符合.txt"), list, &error));
+    EXPECT_EQ(error, "Cannot open file " + dir.path("没有/符合.txt"));
+}
+
+#if !defined(_WIN32)
 TEST(LoadLines, FileWithoutReadPermission) {
     TempDir dir;
     const std::string path = dir.path("secret.txt");
@@ -114,6 +150,7 @@ TEST(LoadLines, FileWithoutReadPermission) {
     EXPECT_FALSE(loaded);
     EXPECT_EQ(error, "Cannot open file " + path);
 }
+#endif
 
 // Another program cutting the file short while it is read must not pass for
 // a shorter file: the lines after the cut would be lost without a word.
@@ -127,12 +164,14 @@ TEST(FileReader, AFileCutShortWhileReadIsAnError) {
     std::string buffer(kReadChunk, '\0');
     ASSERT_EQ(file.read(buffer.data(), buffer.size(), &error),
               static_cast<std::int64_t>(kReadChunk));
-    ASSERT_EQ(::truncate(path.c_str(), 2 * kReadChunk), 0);
+    std::filesystem::resize_file(path, 2 * kReadChunk);
     ASSERT_EQ(file.read(buffer.data(), buffer.size(), &error),
               static_cast<std::int64_t>(kReadChunk));
     EXPECT_EQ(file.read(buffer.data(), buffer.size(), &error), -1);
     EXPECT_EQ(error, "Cannot read file " + path + ": it was cut short while being read");
+    file.close();
 
+#if !defined(_WIN32)
     // Through standard input the size at the start is unknown: its end is its end.
     TempDir::write(path, "a@b.com\n");
     const int saved = ::dup(STDIN_FILENO);
@@ -147,6 +186,7 @@ TEST(FileReader, AFileCutShortWhileReadIsAnError) {
     ::dup2(saved, STDIN_FILENO);
     ::close(saved);
     ::close(fd);
+#endif
 }
 
 TEST(SaveLines, EachEntryThenLineFeed) {
@@ -163,6 +203,7 @@ TEST(SaveLines, EachEntryThenLineFeed) {
     EXPECT_EQ(TempDir::read(dir.path("empty.txt")), "");
 }
 
+#if !defined(_WIN32)
 TEST(SaveLines, ReplacesAnExistingFileKeepingItsMode) {
     TempDir dir;
     const std::string path = dir.path("out.txt");
@@ -192,6 +233,7 @@ TEST(SaveLines, ThroughASymbolicLinkReplacesItsTarget) {
     ASSERT_EQ(::lstat(dir.path("link.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
+#endif
 
 TEST(AtomicFileWriter, FailureOrDiscardLeavesNothingBehind) {
     TempDir dir;
@@ -250,6 +292,7 @@ TEST(AtomicFileWriter, ALargeFileSyncedAsItGrowsIsCommittedOrDroppedWhole) {
     }
 }
 
+#if !defined(_WIN32)
 // A FIFO keeps open() waiting for the other end and read() or write() for
 // the other end's pace: signals arrive meanwhile, and are no error.
 TEST(FileReader, SignalsWhileWaitingAreNoError) {
@@ -317,11 +360,14 @@ TEST(AtomicFileWriter, SignalsWhileWaitingAreNoError) {
     EXPECT_EQ(received, bytes);
 }
 
+#endif
+
 TEST(AtomicFileWriter, DevicesAndFifosAreWrittenNotReplaced) {
     ByteList list;
     list.append("x");
     std::string error;
-    ASSERT_TRUE(SaveLines("/dev/null", list, &error)) << error;
+    ASSERT_TRUE(SaveLines(kNullDevice, list, &error)) << error;
+#if !defined(_WIN32)
     struct stat st {};
     ASSERT_EQ(::stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
@@ -340,4 +386,5 @@ TEST(AtomicFileWriter, DevicesAndFifosAreWrittenNotReplaced) {
     ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(dir.names(), Names{"pipe"});
+#endif
 }

@@ -5,19 +5,22 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 class TempDir {
 public:
     TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        m_path = ::mkdtemp(buf.data());
+        const auto base = std::filesystem::temp_directory_path();
+        std::random_device random;
+        for (;;) {
+            const auto path = base / ("quorvel-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path)) {
+                m_path = path.generic_string();
+                return;
+            }
+        }
     }
     ~TempDir() {
         std::error_code ec;
@@ -38,8 +41,11 @@ public:
     /// Names in the folder, to see that no temporary file is left behind.
     [[nodiscard]] std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(m_path))
-            out.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(m_path)) {
+            // UTF-8 on every system, whatever Windows' ANSI code page holds.
+            const std::u8string name = e.path().filename().u8string();
+            out.emplace_back(name.begin(), name.end());
+        }
         std::sort(out.begin(), out.end());
         return out;
     }

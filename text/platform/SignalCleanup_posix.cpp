@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace quorvel::cli {
+namespace quorvel {
 namespace {
 
 // Temporary files to remove should the run be stopped by a signal. A signal
@@ -48,4 +48,8 @@ void SignalCleanup::clear() {
     g_tempCount = 0;
 }
 
-} // namespace quorvel::cli
+void ReportBrokenPipes() {
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
+} // namespace quorvel

@@ -1,4 +1,4 @@
-#include "ByteBuffer.h"
+#include "MemoryHints.h"
 
 #include <cstdint>
 #if defined(__linux__)
