@@ -21,14 +21,15 @@ public:
         unsigned from, to;
     };
     static constexpr Kind kKinds[] = {
-        {"clean", 0, 55},        {"doubled-at", 55, 60}, {"glued-at", 60, 65},
-        {"runs", 65, 69},        {"edges", 69, 73},      {"junk-ending", 73, 77},
-        {"upper-case", 77, 82},  {"blanks", 82, 86},     {"empty", 86, 88},
-        {"cp936", 88, 92},       {"no-at", 92, 96},      {"long-domain", 96, 100}};
+        {"clean", 0, 55},       {"doubled-at", 55, 60}, {"glued-at", 60, 65},
+        {"runs", 65, 69},       {"edges", 69, 73},      {"junk-ending", 73, 77},
+        {"upper-case", 77, 82}, {"blanks", 82, 86},     {"empty", 86, 88},
+        {"cp936", 88, 92},      {"no-at", 92, 96},      {"long-domain", 96, 100}};
 
     explicit ListGenerator(std::uint64_t seed) : m_rng(seed) {}
     /// Lines of one kind only (an index into kKinds), to see what each costs.
-    ListGenerator(std::uint64_t seed, std::size_t onlyKind) : m_rng(seed), m_only(&kKinds[onlyKind]) {}
+    ListGenerator(std::uint64_t seed, std::size_t onlyKind)
+        : m_rng(seed), m_only(&kKinds[onlyKind]) {}
 
     /// Appends one line and its line end (mostly LF, some CR LF).
     void appendLine(std::string& out) {
@@ -99,19 +100,29 @@ private:
 
     std::string address() {
         static constexpr std::string_view first[] = {
-            "zhang", "wang", "li", "liu", "chen", "yang", "huang", "zhao", "wu", "zhou",
-            "xu", "sun", "ma", "zhu", "hu", "guo", "he", "lin", "john", "mary", "sales", "info"};
+            "zhang", "wang", "li",   "liu",  "chen",  "yang", "huang", "zhao",
+            "wu",    "zhou", "xu",   "sun",  "ma",    "zhu",  "hu",    "guo",
+            "he",    "lin",  "john", "mary", "sales", "info"};
         static constexpr std::string_view domains[] = {
-            "qq.com", "163.com", "126.com", "sina.com", "gmail.com", "hotmail.com",
-            "yahoo.com.cn", "sohu.com", "example.com", "example.net", "corp.example.cn",
-            "mail.example.org", "vip.163.com", "foxmail.com", "example.com.cn", "school.edu.cn",
-            "example.de", "example.info", "firm.biz", "example.com.hk"};
+            "qq.com",          "163.com",          "126.com",      "sina.com",    "gmail.com",
+            "hotmail.com",     "yahoo.com.cn",     "sohu.com",     "example.com", "example.net",
+            "corp.example.cn", "mail.example.org", "vip.163.com",  "foxmail.com", "example.com.cn",
+            "school.edu.cn",   "example.de",       "example.info", "firm.biz",    "example.com.hk"};
         std::string s(first[pick(std::size(first))]);
         switch (pick(4)) {
-        case 0: s += std::to_string(pick(100000)); break;
-        case 1: s += "."; s += first[pick(std::size(first))]; break;
-        case 2: s += "_"; s += std::to_string(pick(1000)); break;
-        default: break;
+        case 0:
+            s += std::to_string(pick(100000));
+            break;
+        case 1:
+            s += ".";
+            s += first[pick(std::size(first))];
+            break;
+        case 2:
+            s += "_";
+            s += std::to_string(pick(1000));
+            break;
+        default:
+            break;
         }
         s += "@";
         s += domains[pick(std::size(domains))];

@@ -8,8 +8,8 @@
 
 #include "ByteBuffer.h"
 #include "ByteList.h"
-#include "CorrectAndSeparate.h"
 #include "CorrectAddress.h"
+#include "CorrectAndSeparate.h"
 #include "DefaultDomains.h"
 #include "Defaults.h"
 #include "LineSplitter.h"
@@ -105,13 +105,15 @@ template <class Command> void overKind(benchmark::State& state, Command command)
 void BM_CorrectTextByKind(benchmark::State& state) {
     Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
                                     defaults::FourLetterSuffixes});
-    overKind(state, [&](const ByteBuffer& text, LineOutputs& out) { CorrectText(text, corrector, out); });
+    overKind(state,
+             [&](const ByteBuffer& text, LineOutputs& out) { CorrectText(text, corrector, out); });
 }
 BENCHMARK(BM_CorrectTextByKind)->DenseRange(0, std::size(bench::ListGenerator::kKinds) - 1);
 
 void BM_FilterTextByKind(benchmark::State& state) {
     DomainList domains(defaults::CommonDomains);
-    overKind(state, [&](const ByteBuffer& text, LineOutputs& out) { FilterText(text, domains, out); });
+    overKind(state,
+             [&](const ByteBuffer& text, LineOutputs& out) { FilterText(text, domains, out); });
 }
 BENCHMARK(BM_FilterTextByKind)->DenseRange(0, std::size(bench::ListGenerator::kKinds) - 1);
 

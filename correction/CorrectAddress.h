@@ -39,7 +39,7 @@ namespace tables {
 inline constexpr std::array<std::string_view, 8> AtRepairs = {"@@@", "@@", "@.", "@-",
                                                               "@_",  ".@", "-@", "_@"};
 inline constexpr std::array<std::string_view, 13> LocalRuns = {
-    "......", ".....", "....", "...", "..",  "------", "-----",
+    "......", ".....", "....", "...",  "..",  "------", "-----",
     "----",   "---",   "--",   "____", "___", "__"};
 /// The edge characters: dropped at the ends of the parts, and doubled they
 /// make the domain's runs.
@@ -102,7 +102,8 @@ private:
 
     struct List {
         std::string_view text;
-        std::vector<std::uint64_t> slots; // open addressing, 0 = free; empty if the text is too long
+        std::vector<std::uint64_t>
+            slots; // open addressing, 0 = free; empty if the text is too long
         unsigned shift = 64;
         [[nodiscard]] bool contains(std::string_view ending) const;
     };

@@ -29,8 +29,7 @@ struct FoldTables {
         UErrorCode status = U_ZERO_ERROR;
         UConverter* conv = ucnv_open("windows-936", &status);
         if (U_SUCCESS(status)) {
-            ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                                &status);
+            ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
         }
         const bool ok = U_SUCCESS(status);
         auto decode = [&](const char* bytes, int len, std::uint32_t raw) -> std::uint32_t {
@@ -51,19 +50,18 @@ struct FoldTables {
         };
         for (unsigned b = 0; b < 256; ++b) {
             if (b < 0x80) {
-                single[b] = static_cast<unsigned char>(LowerAsciiByte(static_cast<unsigned char>(b)));
+                single[b] =
+                    static_cast<unsigned char>(LowerAsciiByte(static_cast<unsigned char>(b)));
             } else {
                 char c = static_cast<char>(b);
-                single[b] = IsLeadByte(static_cast<unsigned char>(b))
-                                ? kRawByte | b
-                                : decode(&c, 1, kRawByte | b);
+                single[b] = IsLeadByte(static_cast<unsigned char>(b)) ? kRawByte | b
+                                                                      : decode(&c, 1, kRawByte | b);
             }
         }
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
             for (unsigned trail = 0; trail < 256; ++trail) {
                 char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                pairs[(lead - 0x81) * 256 + trail] =
-                    decode(two, 2, kRawPair | (lead << 8) | trail);
+                pairs[(lead - 0x81) * 256 + trail] = decode(two, 2, kRawPair | (lead << 8) | trail);
             }
         }
         if (conv)

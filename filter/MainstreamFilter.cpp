@@ -57,10 +57,11 @@ namespace {
     if (n > 64)
         return false;
     std::uint64_t ats = 0, high = 0;
-    WithBlockOf(line.data(), n, [&](const auto& block) __attribute__((always_inline)) {
-        ats = block.equal('@');
-        high = block.high();
-    });
+    WithBlockOf(
+        line.data(), n, [&](const auto& block) __attribute__((always_inline)) {
+            ats = block.equal('@');
+            high = block.high();
+        });
     const std::uint64_t valid = FirstBits(n);
     ats &= valid;
     high &= valid;

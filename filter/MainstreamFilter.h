@@ -3,9 +3,9 @@
 // matches when its domain is on the common-domain list (letter case ignored),
 // else to the other view.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <vector>
 
 #include "ByteBuffer.h"
@@ -52,7 +52,6 @@ struct LookupScratch {
 /// Runs the whole command: clears both views, appends each line's entry in
 /// order, and returns the views' counts.
 ViewCounts FilterMainstream(const ByteList& lines, const DomainList& domains, ResultViews& views);
-
 
 /// The command's loop alone: appends the entry of every line, in order.
 void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views);

@@ -19,7 +19,9 @@ constexpr std::size_t kWriteDirectly = 64 << 10;
 // How much a temporary file grows between starts of its disk writes.
 constexpr std::uint64_t kWriteBehind = 8 << 20;
 
-std::string cannotOpen(const std::string& path) { return "Cannot open file " + path; }
+std::string cannotOpen(const std::string& path) {
+    return "Cannot open file " + path;
+}
 
 std::string withReason(std::string message, int err) {
     message += ": ";
@@ -43,7 +45,9 @@ std::string baseOf(const std::string& path) {
 
 } // namespace
 
-FileReader::~FileReader() { close(); }
+FileReader::~FileReader() {
+    close();
+}
 
 void FileReader::close() {
     if (m_fd >= 0 && m_ownsFd)
@@ -90,7 +94,7 @@ std::int64_t FileReader::read(char* buffer, std::size_t size, std::string* error
 }
 
 std::int64_t FileReader::readAt(std::uint64_t offset, char* buffer, std::size_t size,
-                               std::string* error) {
+                                std::string* error) {
     const std::int64_t n = platform::readAt(m_fd, offset, buffer, size);
     if (n < 0) {
         *error = withReason("Cannot read file " + m_path, errno);
@@ -163,7 +167,9 @@ private:
 };
 
 AtomicFileWriter::AtomicFileWriter() = default;
-AtomicFileWriter::~AtomicFileWriter() { discard(); }
+AtomicFileWriter::~AtomicFileWriter() {
+    discard();
+}
 
 bool AtomicFileWriter::fail(std::string* error, std::string message) {
     *error = std::move(message);

@@ -90,7 +90,9 @@ std::string TextReplaceAll(std::string_view s, std::string_view old, std::string
     return out;
 }
 
-std::string TextFromInt(std::int64_t n) { return std::to_string(n); }
+std::string TextFromInt(std::int64_t n) {
+    return std::to_string(n);
+}
 
 std::string WithFullStop(std::string_view message) {
     std::string out(message);

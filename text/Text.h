@@ -11,7 +11,9 @@
 namespace quorvel {
 
 /// True for a CP936 lead byte: it and the byte after it form one character.
-[[nodiscard]] constexpr bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+[[nodiscard]] constexpr bool IsLeadByte(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
 
 /// The byte with 'A'-'Z' raised to 'a'-'z'. Branch-free, so that loops over
 /// it vectorise.
@@ -38,7 +40,9 @@ namespace quorvel {
 }
 
 /// Number of bytes of s.
-[[nodiscard]] inline std::size_t TextLength(std::string_view s) { return s.size(); }
+[[nodiscard]] inline std::size_t TextLength(std::string_view s) {
+    return s.size();
+}
 
 /// 1-based position of the leftmost occurrence of sub in s, byte by byte and
 /// blind to double-byte characters; 0 when absent or when sub or s is empty.
@@ -46,14 +50,18 @@ namespace quorvel {
 
 /// At most count bytes of s from 1-based position index on; an index below 1
 /// counts as 1. The view variant refers into s.
-[[nodiscard]] std::string_view TextCopyView(std::string_view s, std::int64_t index, std::int64_t count);
-[[nodiscard]] inline std::string TextCopy(std::string_view s, std::int64_t index, std::int64_t count) {
+[[nodiscard]] std::string_view TextCopyView(std::string_view s, std::int64_t index,
+                                            std::int64_t count);
+[[nodiscard]] inline std::string TextCopy(std::string_view s, std::int64_t index,
+                                          std::int64_t count) {
     return std::string(TextCopyView(s, index, count));
 }
 
 /// s without its leading and trailing bytes 0x00-0x20.
 [[nodiscard]] std::string_view TextTrimView(std::string_view s);
-[[nodiscard]] inline std::string TextTrim(std::string_view s) { return std::string(TextTrimView(s)); }
+[[nodiscard]] inline std::string TextTrim(std::string_view s) {
+    return std::string(TextTrimView(s));
+}
 
 /// Every byte 'A'-'Z' lowered, also where it is the second byte of a
 /// double-byte character.

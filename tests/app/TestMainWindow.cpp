@@ -3,6 +3,7 @@
 // error boxes recorded (DialogHook). The rules behind the commands are the
 // core tests' business.
 
+#include "ResultListView.h"
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
-#include "ResultListView.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -1568,9 +1568,11 @@ void TestMainWindow::viewMenu() {
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         keys << action->shortcut();
     }
-    QCOMPARE(entries, (QStringList{QStringLiteral("复制"), QStringLiteral("全选"), "-",
-                                   QStringLiteral("去除重复项"), "-", QStringLiteral("导出报告…")}));
-    QCOMPARE(keys, (QList<QKeySequence>{QKeySequence::Copy, QKeySequence::SelectAll, {}, {}, {}, {}}));
+    QCOMPARE(entries,
+             (QStringList{QStringLiteral("复制"), QStringLiteral("全选"), "-",
+                          QStringLiteral("去除重复项"), "-", QStringLiteral("导出报告…")}));
+    QCOMPARE(keys,
+             (QList<QKeySequence>{QKeySequence::Copy, QKeySequence::SelectAll, {}, {}, {}, {}}));
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
 }
@@ -1972,7 +1974,8 @@ void TestMainWindow::toolTipTellsTheStory() {
     click("SpeedButton2");
     retype(control<QLineEdit>("Edit2"), QString()); // later edits change no story
     QCOMPARE(hover(control<ResultListView>("ListView1"), 0),
-             QStringLiteral("abc@qq.com\n原始：  ABC@@QQ.com \n修复：去除首尾空白、转为小写、修复\"@\""));
+             QStringLiteral(
+                 "abc@qq.com\n原始：  ABC@@QQ.com \n修复：去除首尾空白、转为小写、修复\"@\""));
     QCOMPARE(hover(control<ResultListView>("ListView2"), 0),
              QStringLiteral("@qq.con\n原始：qq.con\n修复：没有\"@\"，整行作为域名\n"
                             "原因：后缀不在列表中\n建议：@qq.com"));

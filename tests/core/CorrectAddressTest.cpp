@@ -14,7 +14,9 @@ namespace {
 const SuffixLists kDefaults{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
                             defaults::FourLetterSuffixes};
 
-std::string displayed(const CorrectedAddress& r) { return r.LocalPart + "@" + r.Domain; }
+std::string displayed(const CorrectedAddress& r) {
+    return r.LocalPart + "@" + r.Domain;
+}
 
 CorrectedAddress correct(std::string_view line, SuffixLists lists = kDefaults) {
     return CorrectAddress(line, lists.two, lists.three, lists.four);
@@ -105,7 +107,8 @@ TEST(CorrectAddress, DefaultListsTable) {
 
 TEST(CorrectAddress, ChangedSuffixLists) {
     const std::string twoWithDe = std::string(defaults::TwoLetterSuffixes) + "#.de";
-    const SuffixLists withDe{twoWithDe, defaults::ThreeLetterSuffixes, defaults::FourLetterSuffixes};
+    const SuffixLists withDe{twoWithDe, defaults::ThreeLetterSuffixes,
+                             defaults::FourLetterSuffixes};
     const SuffixLists noTwo{"", defaults::ThreeLetterSuffixes, defaults::FourLetterSuffixes};
     struct Case {
         SuffixLists lists;
@@ -174,15 +177,16 @@ TEST(HasListedSuffix, LastThreeFourAndFiveBytes) {
     EXPECT_TRUE(has("cn")); // shorter than three bytes: the whole domain
     // The last four bytes are searched only in the three-letter list.
     EXPECT_FALSE(HasListedSuffix("x.com", "", "", ".com"));
-    EXPECT_TRUE(HasListedSuffix("x.com", ".com", "", ""));  // "com" is in ".com"
+    EXPECT_TRUE(HasListedSuffix("x.com", ".com", "", "")); // "com" is in ".com"
 }
 
 TEST(CorrectAddress, FastPathEqualsThePlainSteps) {
     // Corrector skips work where it cannot change anything; the result must
     // be the same bytes as the steps done one by one with the text operations.
-    const std::string pieces[] = {"@", "@", "@@", ".", "..", "-", "--", "_", "__", "a",
-                                  "B", "com", ".com", ".cn", ".com.cn", ".hk", "x", " ",
-                                  "\t", "\x81", "\x81@", "\xc4\xe3", "#", ".info", "9"};
+    const std::string pieces[] = {"@",        "@",   "@@",    ".", "..",  "-",    "--",
+                                  "_",        "__",  "a",     "B", "com", ".com", ".cn",
+                                  ".com.cn",  ".hk", "x",     " ", "\t",  "\x81", "\x81@",
+                                  "\xc4\xe3", "#",   ".info", "9"};
     const std::string_view twos[] = {defaults::TwoLetterSuffixes, "", ".de#.cn"};
     std::mt19937 rng(12345);
     for (int round = 0; round < 200000; ++round) {

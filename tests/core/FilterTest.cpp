@@ -56,17 +56,29 @@ TEST(DomainKey, IgnoresLetterCaseOnly) {
         {"[", "{", false}, // only letters fold
         {"", "", true},
         // Full-width Latin and Greek letters of CP936 fold like any letter.
-        {"\xa3\xc1" "b.com", "\xa3\xe1" "B.com", true},
+        {"\xa3\xc1"
+         "b.com",
+         "\xa3\xe1"
+         "B.com",
+         true},
         {"\xa6\xa1", "\xa6\xc1", true},
         // Different Chinese characters stay different.
         {"\xc4\xe3", "\xba\xc3", false},
         // Bytes that do not decode compare as themselves.
-        {"\xff" "a", "\xff" "A", true},
+        {"\xff"
+         "a",
+         "\xff"
+         "A",
+         true},
         {"\xff", "\xfe", false},
         {"a\x81", "a\x81", true},
         {"a\x81", "a\x82", false},
         // A trail byte that is a capital letter is part of its character.
-        {"\x81" "A", "\x81" "a", false},
+        {"\x81"
+         "A",
+         "\x81"
+         "a",
+         false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EqualIgnoringCase(c.a, c.b), c.equal)
@@ -74,8 +86,8 @@ TEST(DomainKey, IgnoresLetterCaseOnly) {
 }
 
 TEST(DomainList, IndexGivesTheSameAnswerAsComparingEveryLine) {
-    const std::string pieces[] = {"a", "A", "q", "Q", ".", "-", " ", "\xa3\xc1", "\xa3\xe1",
-                                  "\x81", "\xff", "@", ""};
+    const std::string pieces[] = {"a",        "A",        "q",    "Q",    ".", "-", " ",
+                                  "\xa3\xc1", "\xa3\xe1", "\x81", "\xff", "@", ""};
     std::mt19937 rng(99);
     auto randomText = [&] {
         std::string s;
@@ -109,17 +121,26 @@ TEST(FilterMainstream, SortsTheUnrepairedLines) {
     } cases[] = {
         {"empty list", memo, MakeList({}), {}, {}},
         {"case differs", memo, MakeList({"Bob@QQ.Com"}), {"Bob@QQ.Com"}, {}},
-        {"blanks count", memo, MakeList({"a@qq.com ", "a@ qq.com", "a@\tqq.com"}), {},
+        {"blanks count",
+         memo,
+         MakeList({"a@qq.com ", "a@ qq.com", "a@\tqq.com"}),
+         {},
          {"a@qq.com ", "a@ qq.com", "a@\tqq.com"}},
         {"blank in the list", {"qq.com "}, MakeList({"a@qq.com"}), {}, {"a@qq.com"}},
         {"no at", memo, MakeList({"qq.com", "xx.com"}), {"@qq.com"}, {"@xx.com"}},
         {"empty line, no empty list line", memo, MakeList({"", "abc@"}), {}, {"@", "abc@"}},
         {"empty line, empty list line", {"qq.com", ""}, MakeList({"", "abc@"}), {"@", "abc@"}, {}},
-        {"several at", {"b@qq.com"}, MakeList({"a@b@qq.com", "a@qq.com"}), {"a@b@qq.com"},
+        {"several at",
+         {"b@qq.com"},
+         MakeList({"a@b@qq.com", "a@qq.com"}),
+         {"a@b@qq.com"},
          {"a@qq.com"}},
         {"sub-domains", memo, MakeList({"a@vip.qq.com", "a@com"}), {}, {"a@vip.qq.com", "a@com"}},
-        {"long domain", {std::string(255, 'd')}, MakeList({"a@" + std::string(300, 'd')}),
-         {"a@" + std::string(255, 'd')}, {}},
+        {"long domain",
+         {std::string(255, 'd')},
+         MakeList({"a@" + std::string(300, 'd')}),
+         {"a@" + std::string(255, 'd')},
+         {}},
         {"trail byte at", memo, MakeList({"\x81@qq.com"}), {"\x81@qq.com"}, {}},
         {"empty list text", {}, MakeList({"a@qq.com", ""}), {}, {"a@qq.com", "@"}},
         {"equal lines", memo, MakeList({"a@qq.com", "a@qq.com"}), {"a@qq.com", "a@qq.com"}, {}},

@@ -34,29 +34,29 @@ std::string awkwardLines() {
     const std::string y64(64 - std::string_view("a@.com").size(), 'y');
     std::string text;
     for (const std::string& line : std::vector<std::string>{
-             "a@" + y64 + ".com", "ab@" + y64 + ".com", "a@" + y64 + ".co",
-          "  Li@QQ.com\t", "_.wu@example.com.", ".-li@qq.com-.", "li.@qq.com", "li@.qq.com",
-          "163.com", "@qq.com", "-163.com.", "li@", "li@qq", "@", "", " ", "qq.c", "\x81@li@qq.com",
-          "\xc4\xe3@qq.com", "li@example.com.cnxyz", "li@a.com.cn.net", "li@example.de",
-          "li..wang@qq.com", "li@qq..com", "li@@qq.com", "li_@qq.com", "x@y.info.name.",
-          "zhang.mary@yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyexample.com.cn",
-          // Blanks next to double-byte text, and lines of 32 and 33 bytes with
-          // blanks, the bound of the one-look trim.
-          " \xc4\xe3@qq.com\xba ", "\t\x81@\x81 ", " zhang.mary@example.com.cn.hk   ",
-          " zhang.mary@example.com.cn.hk    ",
-          // "@" repairs with several matches, overlapping ones and all of them.
-          "a@@@@b.com", "a@@@@@b.com", "a.@.@b.com", "a@.@.b.com", "x_@-@@.y.com", "@@@@@@",
-          "a@@.@@b.cn", "-@.@_", "\xc4@@\xe3@.com",
-          // Domains of 8, 16, 17, 24, 25, 32 and 33 bytes, the bounds of the
-          // lookup's word forms: found in other case, or one byte off.
-          "a@ABCDEFGH", "a@abcdefghijklmnoP", "a@abcdefghijklmnopQ", "abcdefghijklmnoq",
-          "a@abcdefghijklmno", "a@Mail.Example-Company.COM", "a@mail.example-company.con",
-          "a@mail.example-company.com.cn", "a@MAIL.EXAMPLE-COMPANY.COM.CN.HK",
-          "a@mail.example-company.com.cn.hx", "a@XMAIL.example-company.com.cn.hk9",
-          "a@xmail.example-company.com.cn.hk8", "a@xxmail.example-company.com.cn.hk9",
-          "a@abcdefghijklmnopqrstuvwx", "a@abcdefghijklmnopqrstuvwxY",
-          // Upper case past the 32 bytes of the two-piece key.
-          "a@XXMAIL.EXAMPLE-COMPANY.COM.CN.HK9", "a@XXMAIL.EXAMPLE-COMPANY.COM.CN.HK99"}) {
+             "a@" + y64 + ".com", "ab@" + y64 + ".com", "a@" + y64 + ".co", "  Li@QQ.com\t",
+             "_.wu@example.com.", ".-li@qq.com-.", "li.@qq.com", "li@.qq.com", "163.com", "@qq.com",
+             "-163.com.", "li@", "li@qq", "@", "", " ", "qq.c", "\x81@li@qq.com", "\xc4\xe3@qq.com",
+             "li@example.com.cnxyz", "li@a.com.cn.net", "li@example.de", "li..wang@qq.com",
+             "li@qq..com", "li@@qq.com", "li_@qq.com", "x@y.info.name.",
+             "zhang.mary@yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyexample.com.cn",
+             // Blanks next to double-byte text, and lines of 32 and 33 bytes with
+             // blanks, the bound of the one-look trim.
+             " \xc4\xe3@qq.com\xba ", "\t\x81@\x81 ", " zhang.mary@example.com.cn.hk   ",
+             " zhang.mary@example.com.cn.hk    ",
+             // "@" repairs with several matches, overlapping ones and all of them.
+             "a@@@@b.com", "a@@@@@b.com", "a.@.@b.com", "a@.@.b.com", "x_@-@@.y.com", "@@@@@@",
+             "a@@.@@b.cn", "-@.@_", "\xc4@@\xe3@.com",
+             // Domains of 8, 16, 17, 24, 25, 32 and 33 bytes, the bounds of the
+             // lookup's word forms: found in other case, or one byte off.
+             "a@ABCDEFGH", "a@abcdefghijklmnoP", "a@abcdefghijklmnopQ", "abcdefghijklmnoq",
+             "a@abcdefghijklmno", "a@Mail.Example-Company.COM", "a@mail.example-company.con",
+             "a@mail.example-company.com.cn", "a@MAIL.EXAMPLE-COMPANY.COM.CN.HK",
+             "a@mail.example-company.com.cn.hx", "a@XMAIL.example-company.com.cn.hk9",
+             "a@xmail.example-company.com.cn.hk8", "a@xxmail.example-company.com.cn.hk9",
+             "a@abcdefghijklmnopqrstuvwx", "a@abcdefghijklmnopqrstuvwxY",
+             // Upper case past the 32 bytes of the two-piece key.
+             "a@XXMAIL.EXAMPLE-COMPANY.COM.CN.HK9", "a@XXMAIL.EXAMPLE-COMPANY.COM.CN.HK99"}) {
         text += line;
         text += text.size() % 3 == 0 ? "\r\n" : text.size() % 3 == 1 ? "\r" : "\n";
     }
@@ -121,11 +121,19 @@ TEST(GeneratedList, CorrectTextEqualsThePlainStepsLineByLine) {
 }
 
 TEST(GeneratedList, FilterTextEqualsTheLineByLineCommand) {
-    const std::vector<std::string> mixedCase = {
-        "QQ.com", "example.DE", "\xc4\xe3.com", "y", "abcdefgh", "ABCDEFGHIJKLMNOP",
-        "abcdefghijklmnopq", "mail.example-company.com", "Mail.Example-Company.com.cn.hk",
-        "xmail.example-company.com.cn.hk9", "xxmail.example-company.com.cn.hk9",
-        "abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwxy"};
+    const std::vector<std::string> mixedCase = {"QQ.com",
+                                                "example.DE",
+                                                "\xc4\xe3.com",
+                                                "y",
+                                                "abcdefgh",
+                                                "ABCDEFGHIJKLMNOP",
+                                                "abcdefghijklmnopq",
+                                                "mail.example-company.com",
+                                                "Mail.Example-Company.com.cn.hk",
+                                                "xmail.example-company.com.cn.hk9",
+                                                "xxmail.example-company.com.cn.hk9",
+                                                "abcdefghijklmnopqrstuvwx",
+                                                "abcdefghijklmnopqrstuvwxy"};
     const std::vector<std::string> commonDomains(defaults::CommonDomains.begin(),
                                                  defaults::CommonDomains.end());
     for (const std::string& text : {generated(5, 100000), awkwardLines(), hotmailFamily()}) {
@@ -141,7 +149,8 @@ TEST(GeneratedList, FilterTextEqualsTheLineByLineCommand) {
             SplitLines(text, [&](std::string_view line) {
                 const FilterEntry e = FormFilterEntry(line);
                 const bool found = keys.count(DomainKey(e.domain)) != 0;
-                want[found ? 0 : 1] += std::string(e.localPart) + "@" + std::string(e.domain) + "\n";
+                want[found ? 0 : 1] +=
+                    std::string(e.localPart) + "@" + std::string(e.domain) + "\n";
                 ++lines;
             });
             LineOutputs out;

@@ -55,7 +55,10 @@ const std::vector<Case>& cases() {
         {"\r", {""}},
         {" a\t\x01\xff \n", {" a\t\x01\xff "}},
         {"\xef\xbb\xbfx", {"\xef\xbb\xbfx"}},
-        {"\xff\xfe" "a\0b\0"s, {"\xff\xfe" "a"}},
+        {"\xff\xfe"
+         "a\0b\0"s,
+         {"\xff\xfe"
+          "a"}},
     };
     return all;
 }
@@ -115,8 +118,8 @@ TEST(LineSplitter, NothingAfterTheZeroByteIsFed) {
 TEST(LineSplitter, CompleteLinesEndSplitsIndependently) {
     // Cutting a text at CompleteLinesEnd of any of its prefixes, and splitting
     // both sides alone, gives the lines of the whole text.
-    const std::string texts[] = {"a\r\nb\rc\n\nd", "x\r\r\ny", "\r\r\r", "ab\rc",
-                                 "\n", "a\rb\r\n", "plain"};
+    const std::string texts[] = {"a\r\nb\rc\n\nd", "x\r\r\ny", "\r\r\r", "ab\rc", "\n",
+                                 "a\rb\r\n",       "plain"};
     for (const std::string& text : texts) {
         for (std::size_t n = 0; n <= text.size(); ++n) {
             std::size_t cut = CompleteLinesEnd(std::string_view(text).substr(0, n));

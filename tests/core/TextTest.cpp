@@ -12,9 +12,9 @@ TEST(TextCopy, EdgesOfIndexAndCount) {
         std::int64_t index, count;
         std::string_view expected;
     } cases[] = {
-        {"abc", 0, 2, "ab"},  {"abc", -5, 2, "ab"}, {"abc", 4, 1, ""}, {"abc", 1, -1, ""},
-        {"abc", 1, 0, ""},    {"", 1, 5, ""},       {"abc", 2, 99, "bc"}, {"abc", 3, 1, "c"},
-        {"abc", 1, 3, "abc"},
+        {"abc", 0, 2, "ab"},  {"abc", -5, 2, "ab"}, {"abc", 4, 1, ""},
+        {"abc", 1, -1, ""},   {"abc", 1, 0, ""},    {"", 1, 5, ""},
+        {"abc", 2, 99, "bc"}, {"abc", 3, 1, "c"},   {"abc", 1, 3, "abc"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextCopy(c.s, c.index, c.count), c.expected)
@@ -26,8 +26,13 @@ TEST(TextPos, ByteByByteAndZeroWhenAbsent) {
         std::string_view sub, s;
         std::size_t expected;
     } cases[] = {
-        {"", "abc", 0},   {"@", "", 0},     {"abcd", "abc", 0}, {"b", "abc", 2},
-        {"abc", "abc", 1}, {"x", "abc", 0}, {"@", "a@b@", 2},
+        {"", "abc", 0},
+        {"@", "", 0},
+        {"abcd", "abc", 0},
+        {"b", "abc", 2},
+        {"abc", "abc", 1},
+        {"x", "abc", 0},
+        {"@", "a@b@", 2},
         // Blind to double-byte characters: an "@" that is a trail byte is found.
         {"@", "\x81@x", 2},
     };
@@ -45,7 +50,10 @@ TEST(TextTrim, OnlyBytesUpToBlank) {
 
 TEST(TextLower, AsciiLettersAlsoAsTrailBytes) {
     EXPECT_EQ(TextLower("AbC@EXAMPLE.com"), "abc@example.com");
-    EXPECT_EQ(TextLower("\x81" "A"), "\x81" "a");
+    EXPECT_EQ(TextLower("\x81"
+                        "A"),
+              "\x81"
+              "a");
     EXPECT_EQ(TextLower("\xc0\xde"), "\xc0\xde");
     EXPECT_EQ(TextLower("[@Z]"), "[@z]");
 }
@@ -57,7 +65,8 @@ TEST(TextLower, EightBytesAtOnceAsOneByOne) {
         for (unsigned k = 0; k < 8; ++k) {
             const unsigned b = (v + 37 * k) & 0xFF;
             word |= std::uint64_t{b} << (8 * k);
-            want |= std::uint64_t{static_cast<unsigned char>(LowerAsciiByte(static_cast<unsigned char>(b)))}
+            want |= std::uint64_t{static_cast<unsigned char>(
+                        LowerAsciiByte(static_cast<unsigned char>(b)))}
                     << (8 * k);
         }
         ASSERT_EQ(LowerAsciiWord(word), want) << std::hex << word;
@@ -70,23 +79,32 @@ TEST(TextReplaceAll, Table) {
     } cases[] = {
         {"a@@@@b", "@@", "@", "a@@b"},
         {"X.@Y", ".@", "@", "X@Y"},
-        {"aXbxc", "x", "-", "a-b-c"},      // case ignored
-        {"abc", "", "z", "abc"},           // an empty old is never found
-        {"aaa", "aa", "a", "aa"},          // no overlap, new never searched
+        {"aXbxc", "x", "-", "a-b-c"}, // case ignored
+        {"abc", "", "z", "abc"},      // an empty old is never found
+        {"aaa", "aa", "a", "aa"},     // no overlap, new never searched
         {"@@@", "@@", "@@@", "@@@@"},
         // An "@" that is the trail byte of a double-byte character never
         // starts a match, and characters are read from the left.
         {"\x81@@", "@@", "@", "\x81@@"},
         {"\x81@@@", "@@", "@", "\x81@@"},
         {"\x81\x81@@", "@@", "@", "\x81\x81@"},
-        {"x\x81", "\x81", "@", "x@"},         // a lead byte at the very end
+        {"x\x81", "\x81", "@", "x@"}, // a lead byte at the very end
         // A trail byte keeps its case: it is not the letter.
-        {"\x81" "a", "\x81" "A", "!", "\x81" "a"},
-        {"\x81" "A", "\x81" "A", "!", "!"},
+        {"\x81"
+         "a",
+         "\x81"
+         "A",
+         "!",
+         "\x81"
+         "a"},
+        {"\x81"
+         "A",
+         "\x81"
+         "A",
+         "!", "!"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TextReplaceAll(c.s, c.old, c.replacement), c.expected)
-            << c.s << " / " << c.old;
+        EXPECT_EQ(TextReplaceAll(c.s, c.old, c.replacement), c.expected) << c.s << " / " << c.old;
 }
 
 TEST(TextReplaceAll, InPlacePunctuationPassMatchesTheGeneralOne) {

@@ -17,14 +17,16 @@
 #include "CorrectAndSeparate.h"
 #include "Defaults.h"
 #include "LineSplitter.h"
-#include "fuzz_support.h"
 #include "command_views.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using namespace quorvel;
 
-bool isEdge(char c) { return c == '.' || c == '-' || c == '_'; }
+bool isEdge(char c) {
+    return c == '.' || c == '-' || c == '_';
+}
 
 std::string describe(std::string_view line, const SuffixLists& lists) {
     return "line " + fuzz::Escaped(line) + " lists " + fuzz::Escaped(lists.two) + " " +
@@ -86,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const CorrectedAddress r = CorrectAddressPlain(lines[i], lists);
         FUZZ_CHECK(views.entries[i].text == r.LocalPart + "@" + r.Domain,
-                   describe(lines[i], lists, r) + "\n  shown " + fuzz::Escaped(views.entries[i].text));
+                   describe(lines[i], lists, r) + "\n  shown " +
+                       fuzz::Escaped(views.entries[i].text));
         FUZZ_CHECK(views.entries[i].view == (r.Meets ? ResultView::Meets : ResultView::Fails),
                    describe(lines[i], lists, r));
     }

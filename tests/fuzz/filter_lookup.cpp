@@ -15,8 +15,8 @@
 #include "DomainKey.h"
 #include "LineSplitter.h"
 #include "MainstreamFilter.h"
-#include "fuzz_support.h"
 #include "command_views.h"
+#include "fuzz_support.h"
 
 namespace {
 

@@ -50,8 +50,8 @@ inline std::vector<std::string_view> SplitAtZero(std::string_view data) {
 } // namespace fuzz
 
 // Checks an invariant; details is only built when it fails.
-#define FUZZ_CHECK(cond, details)                                                      \
-    do {                                                                               \
-        if (!(cond))                                                                   \
-            ::fuzz::Fail(#cond, __FILE__, __LINE__, (details));                        \
+#define FUZZ_CHECK(cond, details)                                                                  \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            ::fuzz::Fail(#cond, __FILE__, __LINE__, (details));                                    \
     } while (0)

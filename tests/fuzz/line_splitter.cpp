@@ -68,8 +68,8 @@ Lines splitInChunks(std::string_view text, const std::vector<std::size_t>& cuts)
     auto feed = [&](std::size_t to) {
         const bool more = splitter.feed(text.substr(from, to - from), onLine);
         const bool zeroSeen = zero != std::string_view::npos && zero < to;
-        FUZZ_CHECK(more == !zeroSeen, "feed up to " + std::to_string(to) + " of " +
-                                          fuzz::Escaped(text));
+        FUZZ_CHECK(more == !zeroSeen,
+                   "feed up to " + std::to_string(to) + " of " + fuzz::Escaped(text));
         from = to;
     };
     for (std::size_t cut : cuts)
