@@ -67,6 +67,9 @@ private Q_SLOTS:
 
     void typedPathLeavesNoPopup_data();
     void typedPathLeavesNoPopup();
+    void keysReachTheWindow();
+    void viewMenuOpens_data();
+    void viewMenuOpens();
 
 private:
     [[nodiscard]] QString panel(int i) const {
@@ -152,6 +155,43 @@ void TestRealInput::typedPathLeavesNoPopup() {
 
     xdotool(clickOn(button("SpeedButton5")));
     QTRY_COMPARE_WITH_TIMEOUT(panel(3), QStringLiteral("0"), 5000);
+}
+
+// Real key presses through the X server: Ctrl+O opens "打开文件" wherever the
+// focus is, and F5 runs "校正分离".
+void TestRealInput::keysReachTheWindow() {
+    m_form->findChild<QWidget*>(QStringLiteral("Memo1"))->setFocus();
+    xdotoolScript({QStringLiteral("key --clearmodifiers ctrl+o"),
+                   QStringLiteral("search --sync --onlyvisible --name '^打开文件$' "
+                                  "windowactivate --sync"),
+                   QStringLiteral("key --clearmodifiers ctrl+a"),
+                   QStringLiteral("type --delay 15 '%1'").arg(path(QStringLiteral("list.txt"))),
+                   QStringLiteral("key Return")});
+    QTRY_COMPARE_WITH_TIMEOUT(panel(1), QStringLiteral("2"), 20000);
+    QTest::qWait(500);
+    xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("F5")});
+    QTRY_COMPARE_WITH_TIMEOUT(panel(3), QStringLiteral("1"), 5000);
+}
+
+void TestRealInput::viewMenuOpens_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("right click") << QStringLiteral("click 3");
+    QTest::newRow("Menu key") << QStringLiteral("key Menu");
+    QTest::newRow("Shift+F10") << QStringLiteral("key shift+F10");
+}
+
+// The views' menu opens by a right click, the Menu key or Shift+F10, once,
+// and goes with Escape.
+void TestRealInput::viewMenuOpens() {
+    QFETCH(QString, how);
+    auto* view = m_form->findChild<QWidget*>(QStringLiteral("ListView1"));
+    xdotool(clickOn(view)); // the focus, as a user gives it
+    QTRY_VERIFY(view->hasFocus());
+    xdotool(clickOn(view).mid(0, 3) + how.split(u' '));
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, 5000);
+    QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("ListView1Menu"));
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activePopupWidget(), nullptr, 5000);
 }
 
 QTEST_MAIN(TestRealInput)
