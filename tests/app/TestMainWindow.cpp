@@ -1389,10 +1389,13 @@ void TestMainWindow::saveAsksBeforeReplacing() {
                 return;
             }
             auto* dialog = qobject_cast<QFileDialog*>(modal);
-            // Answered "no": the dialog is still open. Before any question,
-            // the dialog lost the typing (while loading its folder): again.
+            // Answered "no": the dialog is still open. Answered "yes": it
+            // is closing, however slowly a loaded machine lets it. Before any
+            // question, the dialog lost the typing (while loading its
+            // folder): again.
             if (!question.isEmpty()) {
-                dialog->reject();
+                if (!replace)
+                    dialog->reject();
                 return;
             }
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
