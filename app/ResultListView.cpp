@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Cp936.h"
+#include "ListText.h"
 #include "ResultModel.h"
 
 namespace quorvel {
@@ -55,7 +56,7 @@ void ResultListView::copySelection() const {
         for (int row = std::max(top, next); row <= bottom; ++row) {
             if (!std::exchange(first, false))
                 text += u'\n';
-            text += fromCp936(entries[static_cast<std::size_t>(row)]);
+            text += ListText::decode(entries[static_cast<std::size_t>(row)]);
         }
         next = std::max(next, bottom + 1);
     }

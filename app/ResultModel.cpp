@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Cp936.h"
+#include "ListText.h"
 
 namespace quorvel {
 namespace {
@@ -28,11 +29,11 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         const std::string_view entry = m_entries[static_cast<std::size_t>(index.row())];
-        return fromCp936(entry.substr(0, kMaxShownBytes));
+        return ListText::decode(entry.substr(0, kMaxShownBytes));
     }
     case Qt::ToolTipRole: { // asked for the one row under the pointer only
         const auto row = static_cast<std::size_t>(index.row());
-        return m_teller ? m_teller(m_lines[row], m_entries[row]) : fromCp936(m_entries[row]);
+        return m_teller ? m_teller(m_lines[row], m_entries[row]) : ListText::decode(m_entries[row]);
     }
     default:
         return {};

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "Cp936.h"
+#include "ListText.h"
 
 namespace quorvel {
 
@@ -58,13 +59,13 @@ QString RunStory::toolTip(std::string_view line, std::string_view entry) const {
     QStringList repairs, reasons;
     story.changes.forEach(
         [&](Change change) { (IsReason(change) ? reasons : repairs) << ChangeName(change); });
-    QStringList text{fromCp936(entry), QStringLiteral("原始：") + fromCp936(line)};
+    QStringList text{ListText::decode(entry), QStringLiteral("原始：") + ListText::decode(line)};
     if (!repairs.isEmpty())
         text << QStringLiteral("修复：") + repairs.join(QStringLiteral("、"));
     if (!reasons.isEmpty())
         text << QStringLiteral("原因：") + reasons.join(QStringLiteral("、"));
     if (!story.suggestion.empty())
-        text << QStringLiteral("建议：") + fromCp936(story.suggestion);
+        text << QStringLiteral("建议：") + ListText::decode(story.suggestion);
     return text.join(u'\n');
 }
 

@@ -28,6 +28,7 @@
 #include "CommandProgress.h"
 #include "CorrectAndSeparate.h"
 #include "Cp936.h"
+#include "DecodingReader.h"
 #include "DefaultDomains.h"
 #include "Defaults.h"
 #include "DialogHook.h"
@@ -35,6 +36,7 @@
 #include "DroppedFile.h"
 #include "FileIo.h"
 #include "FormResultViews.h"
+#include "ListText.h"
 #include "MainstreamFilter.h"
 #include "Pictures.h"
 #include "Report.h"
@@ -505,16 +507,23 @@ void TForm1::importFile(const QString& path) {
         m_progress->setTotal(size);
         m_progress->update(done);
     };
-    if (!LoadLines(fileName(path), AddressList, &error, progress))
+    ListEncoding encoding;
+    if (!LoadList(fileName(path), AddressList, &encoding, &error, std::nullopt, progress))
         throw CommandError(error);
+    ListText::setEncoding(encoding);
     m_meets->setComparison(EntryComparison::Bytes);
     m_fails->setComparison(EntryComparison::Bytes);
     const std::uint64_t count = AddressList.size();
     m_views->showCount(panel::LineCount, count);
     m_views->clearBoth();
-    StatusBar1->setPanelText(panel::Summary,
-                             QStringLiteral("共导入电邮：") +
-                                 fromCp936(TextFromInt(static_cast<std::int64_t>(count))));
+    // A list that is not CP936 says so; a CP936 one shows what it always did.
+    QString summary =
+        QStringLiteral("共导入电邮：") + fromCp936(TextFromInt(static_cast<std::int64_t>(count)));
+    if (encoding.encoding == Encoding::Utf8)
+        summary += QStringLiteral("（UTF-8）");
+    else if (encoding.utf8())
+        summary += QStringLiteral("（UTF-16）");
+    StatusBar1->setPanelText(panel::Summary, summary);
     m_views->setPanelText(panel::MeetsCount, {});
     m_views->setPanelText(panel::FailsCount, {});
 }
@@ -536,12 +545,13 @@ template <class Command> void TForm1::runViewCommand(Command&& command, std::uin
 void TForm1::SpeedButton2Click() {
     runViewCommand(
         [this] {
-            const std::string two = toCp936(Edit1->text());
-            const std::string three = toCp936(Edit2->text());
-            const std::string four = toCp936(Edit3->text());
+            const std::string two = ListText::encode(Edit1->text());
+            const std::string three = ListText::encode(Edit2->text());
+            const std::string four = ListText::encode(Edit3->text());
             m_meets->setComparison(EntryComparison::Bytes);
             m_fails->setComparison(EntryComparison::Bytes);
-            setStory(RunStory::corrected(two, three, four, DomainListLines(toCp936(memoText()))));
+            setStory(RunStory::corrected(two, three, four,
+                                         DomainListLines(ListText::encode(memoText()))));
             return CorrectAndSeparate(AddressList, SuffixLists{two, three, four}, *m_views);
         },
         AddressList.size());
@@ -550,7 +560,7 @@ void TForm1::SpeedButton2Click() {
 void TForm1::SpeedButton5Click() {
     runViewCommand(
         [this] {
-            std::vector<std::string> lines = DomainListLines(toCp936(memoText()));
+            std::vector<std::string> lines = DomainListLines(ListText::encode(memoText()));
             const DomainList domains(lines);
             setStory(RunStory::filtered(std::move(lines)));
             // The filter finds domains without regard to case; its entries
@@ -584,7 +594,8 @@ void TForm1::exportView(const ResultModel& model) {
     runCommand(
         [&] {
             std::string error;
-            if (!SaveLines(fileName(path), model.entries(), &error))
+            if (!SaveLines(fileName(path), model.entries(), &error,
+                           OutputPreamble(ListText::encoding())))
                 throw CommandError(error);
             StatusBar1->setPanelText(panel::Summary,
                                      QStringLiteral("已导出 %1 条").arg(model.entries().size()));
@@ -612,7 +623,8 @@ void TForm1::exportReport(ResultView view) {
     runCommand(
         [&] {
             // The batch tool's rows for the view's lines, in the view's order.
-            std::string report(kReportHeader);
+            std::string report(OutputPreamble(ListText::encoding()));
+            report += kReportHeader;
             const ByteList& list = entries.entries();
             for (std::size_t i = 0; i < list.size(); ++i) {
                 const std::uint32_t line = entries.lineOf(i);

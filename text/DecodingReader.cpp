@@ -104,23 +104,7 @@ std::int64_t DecodingReader::read(char* buffer, std::size_t size, std::string* e
 
 bool LoadList(const std::string& path, ByteList& list, ListEncoding* encoding, std::string* error,
               std::optional<Encoding> chosen) {
-    FileReader file;
-    if (!file.open(path, error))
-        return false;
-    DecodingReader reader(file, chosen);
-    if (!reader.start(error))
-        return false;
-    ByteList lines;
-    // Bytes are at most the file's, but for UTF-16; entries are guessed and
-    // grow if needed.
-    lines.reserve(static_cast<std::size_t>(file.sizeHint() / 24 + 16),
-                  static_cast<std::size_t>(file.sizeHint()));
-    if (!ReadLines(
-            reader, [&](std::string_view line) { lines.append(line); }, error))
-        return false;
-    list.swap(lines);
-    *encoding = reader.encoding();
-    return true;
+    return LoadList(path, list, encoding, error, chosen, [](std::uint64_t, std::uint64_t) {});
 }
 
 } // namespace quorvel

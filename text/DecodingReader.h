@@ -48,7 +48,34 @@ private:
 
 /// Reads a whole list file's lines into list in its encoding (chosen, or
 /// found when nullopt), replacing list's contents only on success; on
-/// failure list is unchanged and error says why.
+/// failure list is unchanged and error says why. onProgress as LoadLines'.
+template <class OnProgress>
+[[nodiscard]] bool LoadList(const std::string& path, ByteList& list, ListEncoding* encoding,
+                            std::string* error, std::optional<Encoding> chosen,
+                            OnProgress&& onProgress) {
+    FileReader file;
+    if (!file.open(path, error))
+        return false;
+    DecodingReader reader(file, chosen);
+    if (!reader.start(error))
+        return false;
+    ByteList lines;
+    // Bytes are at most the file's, but for UTF-16; entries are guessed and
+    // grow if needed.
+    const std::uint64_t size = file.sizeHint();
+    lines.reserve(static_cast<std::size_t>(size / 24 + 16), static_cast<std::size_t>(size));
+    const auto onLine = [&](std::string_view line) {
+        lines.append(line);
+        if (lines.size() % kLoadProgressLines == 0)
+            onProgress(lines.byteSize() + lines.size(), size);
+    };
+    if (!ReadLines(reader, onLine, error))
+        return false;
+    list.swap(lines);
+    *encoding = reader.encoding();
+    return true;
+}
+
 [[nodiscard]] bool LoadList(const std::string& path, ByteList& list, ListEncoding* encoding,
                             std::string* error, std::optional<Encoding> chosen = std::nullopt);
 

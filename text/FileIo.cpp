@@ -351,9 +351,12 @@ void AtomicFileWriter::discard() {
     m_buffer.clear();
 }
 
-bool SaveLines(const std::string& path, const ByteList& list, std::string* error) {
+bool SaveLines(const std::string& path, const ByteList& list, std::string* error,
+               std::string_view preamble) {
     AtomicFileWriter out;
     if (!out.open(path, error))
+        return false;
+    if (!preamble.empty() && !out.write(preamble, error))
         return false;
     for (std::size_t i = 0; i < list.size(); ++i)
         if (!out.writeLine(list[i], error))

@@ -150,7 +150,9 @@ private:
     std::unique_ptr<DiskSync> m_diskSync; // started once the file is large
 };
 
-/// Writes every entry of list, each followed by one LF, atomically.
-[[nodiscard]] bool SaveLines(const std::string& path, const ByteList& list, std::string* error);
+/// Writes preamble, then every entry of list, each followed by one LF,
+/// atomically.
+[[nodiscard]] bool SaveLines(const std::string& path, const ByteList& list, std::string* error,
+                             std::string_view preamble = {});
 
 } // namespace quorvel

@@ -264,6 +264,7 @@ private Q_SLOTS:
     void importFailures();
     void importOddInput_data();
     void importOddInput();
+    void viewsShowUtf8Text();
     void importLineWithoutEnd();
     void exports_data();
     void exports();
@@ -866,51 +867,71 @@ void TestMainWindow::importFailures() {
 void TestMainWindow::importOddInput_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("filtered"); // ListView2 after the filter; null: not compared
+    QTest::addColumn<QByteArray>("text");     // the list's text; null: the bytes themselves
+    QTest::addColumn<QString>("encoding");    // what panel 6 adds to the summary
 
-    QTest::newRow("empty file") << QByteArray("") << QByteArray("");
-    QTest::newRow("only zero bytes") << QByteArray(4096, '\0') << QByteArray("");
-    // Read as bytes up to the first zero byte, a byte-order mark included.
+    QTest::newRow("empty file") << QByteArray("") << QByteArray("") << QByteArray() << QString();
+    QTest::newRow("only zero bytes")
+        << QByteArray(4096, '\0') << QByteArray("") << QByteArray() << QString();
+    // A byte-order mark decides: UTF-16 becomes UTF-8, and what the list is
+    // exported as starts with a UTF-8 mark.
     QTest::newRow("UTF-16 LE with mark")
         << "\xff\xfe" + utf16(QStringLiteral("a@b.com\r\nc@d.com\r\n"), false)
-        << QByteArray("@\xff\xfe") + "a\n";
+        << QByteArray("\xef\xbb\xbf"
+                      "a@b.com\nc@d.com\n")
+        << QByteArray("a@b.com\r\nc@d.com\r\n") << QStringLiteral("（UTF-16）");
+    // Without a mark it is text of ASCII and zero bytes: read as bytes up to
+    // the first zero byte.
     QTest::newRow("UTF-16 LE without mark")
-        << utf16(QStringLiteral("a@b.com\r\nc@d.com\r\n"), false) << QByteArray("@a\n");
+        << utf16(QStringLiteral("a@b.com\r\nc@d.com\r\n"), false) << QByteArray("@a\n")
+        << QByteArray() << QString();
     QTest::newRow("UTF-16 BE with mark")
-        << "\xfe\xff" + utf16(QStringLiteral("a@b.com\r\n"), true) << QByteArray("@\xfe\xff\n");
+        << "\xfe\xff" + utf16(QStringLiteral("a@b.com\r\n"), true)
+        << QByteArray("\xef\xbb\xbf"
+                      "a@b.com\n")
+        << QByteArray("a@b.com\r\n") << QStringLiteral("（UTF-16）");
+    QTest::newRow("UTF-8") << QStringLiteral("张三@example.xyz\n").toUtf8() << QByteArray()
+                           << QByteArray() << QStringLiteral("（UTF-8）");
 
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
-    QTest::newRow("all 256 byte values, zero first") << all << QByteArray("");
+    QTest::newRow("all 256 byte values, zero first")
+        << all << QByteArray("") << QByteArray() << QString();
     // 1-9 | LF | 11-12 | CR | 14-255 (with "@" at 64) | zero
     QTest::newRow("all 256 byte values, zero last")
         << all.mid(1) + '\0'
-        << "@" + all.mid(1, 9) + "\n@" + all.mid(11, 2) + "\n" + all.mid(14) + "\n";
+        << "@" + all.mid(1, 9) + "\n@" + all.mid(11, 2) + "\n" + all.mid(14) + "\n"
+        << QByteArray() << QString();
 
     QRandomGenerator random(20240605);
     QByteArray noise(1 << 20, '\0');
     random.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
-    QTest::newRow("random bytes") << noise << QByteArray();
+    QTest::newRow("random bytes") << noise << QByteArray() << QByteArray() << QString();
     for (char& b : noise)
         if (b == '\0')
             b = '\n';
-    QTest::newRow("random bytes without a zero byte") << noise << QByteArray();
+    QTest::newRow("random bytes without a zero byte")
+        << noise << QByteArray() << QByteArray() << QString();
 
     const QByteArray longLine = QByteArray(100000, 'A') + "@Example.COM";
     QTest::newRow("lines of 100,000 bytes")
-        << repeated(longLine + "\r\n", 3) << repeated(longLine + "\n", 3);
+        << repeated(longLine + "\r\n", 3) << repeated(longLine + "\n", 3) << QByteArray()
+        << QString();
 }
 
 void TestMainWindow::importOddInput() {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, filtered);
-    const int lines = plainLineCount(bytes);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, encoding);
+    const int lines = plainLineCount(text.isNull() ? bytes : text);
     if (!filtered.isNull())
         QCOMPARE(lineCount(filtered), lines);
 
     import(bytes);
     QCOMPARE(panel(1), QString::number(lines));
-    QCOMPARE(panel(6), QStringLiteral("共导入电邮：%1").arg(lines));
+    QCOMPARE(panel(6), QStringLiteral("共导入电邮：%1").arg(lines) + encoding);
 
     click("SpeedButton2");
     QCOMPARE(panel(3).toInt() + panel(5).toInt(), lines);
@@ -928,6 +949,18 @@ void TestMainWindow::importOddInput() {
 
     QVERIFY(DialogHook::takeMessages().isEmpty());
     checkWindowGoesOn();
+}
+
+// A UTF-8 list shows as itself, is exported as itself, and a Chinese domain
+// typed into Memo1 is found in it.
+void TestMainWindow::viewsShowUtf8Text() {
+    const QByteArray list = QStringLiteral("张三@例子.中国\n李四@qq.com\n").toUtf8();
+    import(list);
+    retype(control<QPlainTextEdit>("Memo1"), QStringLiteral("例子.中国"));
+    click("SpeedButton5");
+    QCOMPARE(shownEntries("ListView1"), QStringList{QStringLiteral("张三@例子.中国")});
+    QCOMPARE(shownEntries("ListView2"), QStringList{QStringLiteral("李四@qq.com")});
+    QCOMPARE(exported("SpeedButton3") + exported("SpeedButton4"), list);
 }
 
 // 200 MB without a line end is one line like any other.
