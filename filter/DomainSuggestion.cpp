@@ -25,20 +25,35 @@ bool OneEditApart(std::string_view a, std::string_view b) {
 
 void DomainSuggester::add(std::string_view domain) {
     std::string lowered = TextLower(domain);
-    const bool known = std::any_of(m_domains.begin(), m_domains.end(),
+    if (lowered.size() >= m_byLength.size())
+        m_byLength.resize(lowered.size() + 1);
+    std::vector<Entry>& same = m_byLength[lowered.size()];
+    const bool known = std::any_of(same.begin(), same.end(),
                                    [&](const Entry& entry) { return entry.lowered == lowered; });
     if (!known)
-        m_domains.push_back({std::move(lowered), std::string(domain)});
+        same.push_back({std::move(lowered), std::string(domain)});
 }
 
 std::optional<std::string_view> DomainSuggester::suggest(std::string_view domain) const {
     const std::string lowered = TextLower(domain);
+    const std::size_t n = lowered.size();
+    // One edit changes the length by one byte at most.
+    const auto lengthOf = [&](std::size_t size) -> const std::vector<Entry>& {
+        static const std::vector<Entry> kNone;
+        return size < m_byLength.size() ? m_byLength[size] : kNone;
+    };
+    const std::vector<Entry>& same = lengthOf(n);
+    if (std::any_of(same.begin(), same.end(),
+                    [&](const Entry& entry) { return entry.lowered == lowered; }))
+        return std::nullopt;
     const Entry* found = nullptr;
-    for (const Entry& entry : m_domains) {
-        if (entry.lowered == lowered)
-            return std::nullopt;
-        // An empty line of the list is no domain to suggest.
-        if (!entry.lowered.empty() && OneEditApart(entry.lowered, lowered)) {
+    for (const std::size_t size : {n - 1, n, n + 1}) {
+        // The empty line of a list is no domain to suggest.
+        if (size == 0 || size == SIZE_MAX)
+            continue;
+        for (const Entry& entry : lengthOf(size)) {
+            if (!OneEditApart(entry.lowered, lowered))
+                continue;
             if (found)
                 return std::nullopt; // two candidates: no way to tell which was meant
             found = &entry;

@@ -32,7 +32,8 @@ private:
         std::string lowered;
         std::string written;
     };
-    std::vector<Entry> m_domains; ///< distinct by their lowered form
+    /// The domains by their length, distinct by their lowered form.
+    std::vector<std::vector<Entry>> m_byLength;
 };
 
 } // namespace quorvel
