@@ -1423,30 +1423,19 @@ void TestMainWindow::saveAsksBeforeReplacing() {
             }
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             // Answered "no": the dialog is still open. Answered "yes": it
-            // is closing, however slowly a loaded machine lets it. Before any
-            // question, the dialog lost the typing (while loading its
-            // folder): again.
+            // is closing, however slowly a loaded machine lets it.
             if (!question.isEmpty()) {
                 if (!replace)
                     dialog->reject();
                 return;
             }
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            QVERIFY(QTest::qWaitForWindowActive(dialog));
-            edit->setFocus();
-            edit->clear();
-            QTest::keyClicks(edit, file);
-            // Enter opens the question, which waits in an event loop of its
-            // own: pressed from the dialog's loop, so that the driver, whose
-            // poll has returned by then, can answer it.
-            QMetaObject::invokeMethod(
-                edit,
-                [&, edit, dialog] {
-                    QTest::keyClick(edit, Qt::Key_Return);
-                    if (dialog->isVisible() && question.isEmpty()) // a completer took the key
-                        QMetaObject::invokeMethod(dialog, "accept");
-                },
-                Qt::QueuedConnection);
+            // The name put in the field whole and accepted as the dialog's
+            // own button does: typing into the real dialog, with its
+            // completer, is the business of realFileDialogs and of the tests
+            // on a real X server. Queued, so that the question's own event
+            // loop runs from the dialog's, where the driver can answer it.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         });
         click("SpeedButton3");
         QVERIFY(driver.acted());
