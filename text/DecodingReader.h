@@ -57,21 +57,8 @@ template <class OnProgress>
     if (!file.open(path, error))
         return false;
     DecodingReader reader(file, chosen);
-    if (!reader.start(error))
+    if (!reader.start(error) || !LoadLinesFrom(reader, file.sizeHint(), list, error, onProgress))
         return false;
-    ByteList lines;
-    // Bytes are at most the file's, but for UTF-16; entries are guessed and
-    // grow if needed.
-    const std::uint64_t size = file.sizeHint();
-    lines.reserve(static_cast<std::size_t>(size / 24 + 16), static_cast<std::size_t>(size));
-    const auto onLine = [&](std::string_view line) {
-        lines.append(line);
-        if (lines.size() % kLoadProgressLines == 0)
-            onProgress(lines.byteSize() + lines.size(), size);
-    };
-    if (!ReadLines(reader, onLine, error))
-        return false;
-    list.swap(lines);
     *encoding = reader.encoding();
     return true;
 }

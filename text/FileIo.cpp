@@ -104,7 +104,10 @@ std::int64_t FileReader::readAt(std::uint64_t offset, char* buffer, std::size_t 
 }
 
 bool LoadLines(const std::string& path, ByteList& list, std::string* error) {
-    return LoadLines(path, list, error, [](std::uint64_t, std::uint64_t) {});
+    FileReader file;
+    if (!file.open(path, error))
+        return false;
+    return LoadLinesFrom(file, file.sizeHint(), list, error, [](std::uint64_t, std::uint64_t) {});
 }
 
 // Puts a growing temporary file on the disk while it is written, with

@@ -65,35 +65,33 @@ template <class Reader, class OnLine>
     return true;
 }
 
-/// Lines read between two calls of LoadLines' progress function.
+/// Lines read between two calls of LoadLinesFrom's progress function.
 inline constexpr std::size_t kLoadProgressLines = std::size_t{1} << 18;
 
-/// Reads a whole file's lines into list, replacing its contents only on
-/// success; on failure list is unchanged and error says why. Every
-/// kLoadProgressLines lines, onProgress(bytesRead, fileSize) tells how far it
-/// got; fileSize is 0 where the size is unknown, bytesRead counts one byte
-/// per line end.
-template <class OnProgress>
-[[nodiscard]] bool LoadLines(const std::string& path, ByteList& list, std::string* error,
-                             OnProgress&& onProgress) {
-    FileReader file;
-    if (!file.open(path, error))
-        return false;
+/// Reads the lines of an open reader into list, replacing its contents only
+/// on success; size is the file's size where known, else 0. Every
+/// kLoadProgressLines lines, onProgress(bytesRead, size) tells how far it
+/// got; bytesRead counts one byte per line end.
+template <class Reader, class OnProgress>
+[[nodiscard]] bool LoadLinesFrom(Reader& reader, std::uint64_t size, ByteList& list,
+                                 std::string* error, OnProgress&& onProgress) {
     ByteList lines;
-    // Bytes are at most the file's; entries are guessed and grow if needed.
-    const std::uint64_t size = file.sizeHint();
+    // Bytes are at most the file's, UTF-16 aside; entries are guessed and
+    // grow if needed.
     lines.reserve(static_cast<std::size_t>(size / 24 + 16), static_cast<std::size_t>(size));
     const auto onLine = [&](std::string_view line) {
         lines.append(line);
         if (lines.size() % kLoadProgressLines == 0)
             onProgress(lines.byteSize() + lines.size(), size);
     };
-    if (!ReadLines(file, onLine, error))
+    if (!ReadLines(reader, onLine, error))
         return false;
     list.swap(lines);
     return true;
 }
 
+/// Reads a whole file's lines, as bytes, into list, replacing its contents
+/// only on success; on failure list is unchanged and error says why.
 [[nodiscard]] bool LoadLines(const std::string& path, ByteList& list, std::string* error);
 
 /// Writes one result file. A regular file (or a new one) is written to a
