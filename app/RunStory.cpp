@@ -38,20 +38,20 @@ std::shared_ptr<RunStory> RunStory::corrected(std::string two, std::string three
     story->m_two = std::move(two);
     story->m_three = std::move(three);
     story->m_four = std::move(four);
-    story->m_corrector.emplace(SuffixLists{story->m_two, story->m_three, story->m_four});
+    story->m_teller.emplace(SuffixLists{story->m_two, story->m_three, story->m_four},
+                            story->m_suggester);
     return story;
 }
 
 std::shared_ptr<RunStory> RunStory::filtered(std::vector<std::string> domains) {
     std::shared_ptr<RunStory> story(new RunStory(std::move(domains)));
     story->m_domains.emplace(story->m_domainLines);
+    story->m_teller.emplace(*story->m_domains, story->m_suggester);
     return story;
 }
 
 LineStory RunStory::tell(std::string_view line) const {
-    if (m_domains)
-        return TellFiltered(line, *m_domains, m_suggester, m_scratch);
-    return TellCorrected(line, SuffixLists{m_two, m_three, m_four}, *m_corrector, m_suggester);
+    return m_teller->tell(line);
 }
 
 QString RunStory::toolTip(std::string_view line, std::string_view entry) const {

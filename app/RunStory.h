@@ -24,10 +24,14 @@ public:
     /// A run of "筛选主流" with these domains.
     static std::shared_ptr<RunStory> filtered(std::vector<std::string> domains);
 
-    /// The story of an imported line under the command that ran.
+    /// The story of an imported line under the command that ran; its texts
+    /// stay valid until the next call.
     [[nodiscard]] LineStory tell(std::string_view line) const;
     /// The tooltip of an entry made from line.
     [[nodiscard]] QString toolTip(std::string_view line, std::string_view entry) const;
+
+    RunStory(const RunStory&) = delete; // its teller points into it
+    RunStory& operator=(const RunStory&) = delete;
 
 private:
     RunStory(std::vector<std::string> domains);
@@ -36,8 +40,7 @@ private:
     std::vector<std::string> m_domainLines;
     DomainSuggester m_suggester;
     std::optional<DomainList> m_domains; // only for the filter
-    mutable std::optional<Corrector> m_corrector;
-    mutable LookupScratch m_scratch;
+    mutable std::optional<LineTeller> m_teller;
 };
 
 /// The Chinese words for a change's code.

@@ -15,7 +15,7 @@ namespace quorvel::cli {
 
 /// What a batch's lines tell of themselves, for --report and --stats.
 struct Explained {
-    std::string rows;                   ///< each row's fields after its line number
+    ByteBuffer rows;                    ///< each row's fields after its line number
     std::vector<std::uint32_t> rowEnds; ///< where each row ends in rows
     /// Lines that carry each change, then lines with a suggestion.
     std::array<std::uint64_t, kChangeCount + 1> tally{};

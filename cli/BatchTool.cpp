@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -104,11 +106,11 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
     std::optional<LineExplainer> explainer;
     if (o.explains())
         explainer.emplace(SuffixLists{o.two, o.three, o.four}, domains ? &*domains : nullptr,
-                          *suggester, o.report.has_value());
+                          *suggester, o.report.has_value(), threads);
     Worker worker(o, domains ? &*domains : nullptr, explainer ? &*explainer : nullptr, threads);
     std::uint64_t total = 0, counts[2] = {0, 0};
     std::array<std::uint64_t, kChangeCount + 1> tally{};
-    std::string rows; // a batch's report rows, numbered
+    ByteBuffer rows; // a batch's report rows, numbered
     ByteList kept[2]; // with --unique, the entries, written once all are in
     bool writeFailed = false;
     bool textEnded = false; // a zero byte ended the text: later batches are not text
@@ -138,12 +140,15 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
             rows.clear();
             std::uint64_t line = total - b.out.lines;
             std::uint32_t start = 0;
+            const char* fields = b.explained.rows.data();
             for (const std::uint32_t end : b.explained.rowEnds) {
-                rows += TextFromInt(static_cast<std::int64_t>(++line));
-                rows.append(b.explained.rows, start, end - start);
+                char* const row = rows.tail(20 + (end - start));
+                char* to = std::to_chars(row, row + 20, ++line).ptr;
+                std::memcpy(to, fields + start, end - start);
+                rows.commit(static_cast<std::size_t>(to + (end - start) - row));
                 start = end;
             }
-            if (!reportFile.write(rows, &writeError))
+            if (!reportFile.write(rows.view(), &writeError))
                 writeFailed = true;
         }
         // After a failed write nothing more can reach the outputs.

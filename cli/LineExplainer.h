@@ -3,14 +3,11 @@
 // the rules changed, why it fails and what was perhaps meant. For --report
 // and --stats; without them the batch tool never comes here.
 
-#include <optional>
-#include <string>
-#include <string_view>
+#include <memory>
+#include <vector>
 
 #include "Batch.h"
-#include "CorrectAddress.h"
-#include "DomainSuggestion.h"
-#include "MainstreamFilter.h"
+#include "LineStory.h"
 
 namespace quorvel::cli {
 
@@ -18,18 +15,18 @@ class LineExplainer {
 public:
     /// domains: the filter's list, or null to correct with lists.
     /// suggester: the common domains that suggestions come from. rows:
-    /// whether report rows are wanted, or only the tally.
+    /// whether report rows are wanted, or only the tally. threads: how many
+    /// threads call process at once.
     LineExplainer(SuffixLists lists, const DomainList* domains, const DomainSuggester& suggester,
-                  bool rows);
+                  bool rows, unsigned threads);
 
     /// Works through the batch's text as the command does, and explains
     /// every line. Returns false when a zero byte ended the text.
-    bool process(Batch& batch) const;
+    bool process(Batch& batch, unsigned thread) const;
 
 private:
-    SuffixLists m_lists;
-    const DomainList* m_domains;
-    const DomainSuggester& m_suggester;
+    // One a thread, kept with its buffers and remembered answers.
+    std::vector<std::unique_ptr<LineTeller>> m_tellers;
     bool m_rows;
 };
 

@@ -22,7 +22,7 @@ void Worker::process(Batch& batch, unsigned thread) const {
     const std::size_t want = batch.text.size() + batch.text.size() / 8;
     batch.out.list[0].reserve((want + kRoomStep - 1) / kRoomStep * kRoomStep);
     if (m_explainer)
-        batch.textEnded = !m_explainer->process(batch);
+        batch.textEnded = !m_explainer->process(batch, thread);
     else if (m_domains)
         batch.textEnded = !FilterText(batch.text, *m_domains, batch.out);
     else // one corrector a thread, kept with its remembered answers

@@ -13,6 +13,7 @@
 
 #include "ByteBlock.h"
 #include "EndingScan.h"
+#include "Explanation.h"
 #include "PunctuationMarks.h"
 #include "Text.h"
 
@@ -23,6 +24,20 @@ using detail::EndingScan;
 using detail::PunctuationMarks;
 using detail::PunctuationPattern;
 using tables::IsEdgeCharacter;
+
+// What the steps note: nothing, or the changes they made.
+struct NoNotes {
+    static constexpr bool kNoting = false;
+    void operator()(bool, Change) {}
+};
+struct ChangeNotes {
+    static constexpr bool kNoting = true;
+    Changes changes;
+    void operator()(bool changed, Change change) {
+        if (changed)
+            changes.add(change);
+    }
+};
 
 constexpr std::size_t kLongestEnding = tables::FourLetterEnding;
 // The longest line of the one pass: one bit per byte in a mask.
@@ -359,22 +374,67 @@ template <std::size_t K>
 
 } // namespace
 
-CorrectedView Corrector::correct(std::string_view line) {
+// Every step that changes the text shortens it, except lowering: a length
+// tells whether a step did anything.
+template <class Notes> CorrectedView Corrector::run(std::string_view line, Notes& notes) {
+    constexpr std::size_t npos = std::string_view::npos;
     // 1. One look at the bytes tells which of the repairs can change
     // anything; lowering changes none of the bytes looked for, so the
     // trimmed line serves.
-    Shape shape = shapeOf(normalise(line, m_buffer));
+    const std::string_view trimmed = normalise(line, m_buffer);
+    Shape shape = shapeOf(trimmed);
+    if constexpr (Notes::kNoting) {
+        notes(trimmed.size() != line.size(), Change::Trim);
+        notes(!trimmed.empty() && std::memcmp(m_buffer.data(), trimmed.data(), trimmed.size()) != 0,
+              Change::Lower);
+    }
+    const std::size_t normalised = m_buffer.size();
     repairAt(m_buffer, shape);                              // 2.
     auto [local, domain] = splitAtFirstAt(m_buffer, shape); // 3.
+    if constexpr (Notes::kNoting) {
+        notes(m_buffer.size() != normalised, Change::At);
+        notes(shape.firstAt == npos, Change::NoAt);
+        const std::size_t uncapped =
+            shape.firstAt == npos ? m_buffer.size() : m_buffer.size() - shape.firstAt - 1;
+        notes(uncapped > tables::MaxDomain, Change::DomainCap);
+    }
     if (shape.doubledEdge) {
+        const std::size_t localSize = local.size(), domainSize = domain.size();
         local = cutLocalRuns(local);   // 4.
         domain = cutDomainRun(domain); // 5.
+        notes(local.size() != localSize, Change::LocalRun);
+        notes(domain.size() != domainSize, Change::DomainRun);
     }
+    std::size_t size = domain.size();
     domain = dropTrailingEdges(domain); // 6.
+    notes(domain.size() != size, Change::DomainEdge);
+    size = domain.size();
     bool listed = false;
-    domain = repairEnding(domain, m_suffixes, listed);                    // 7.
-    local = dropLeadingEdges(local);                                      // 8.
-    return {local, domain, verdict(listed, local.size(), domain.size())}; // 9., 10.
+    domain = repairEnding(domain, m_suffixes, listed); // 7.
+    notes(domain.size() != size, Change::EndingCut);
+    size = local.size();
+    local = dropLeadingEdges(local); // 8.
+    notes(local.size() != size, Change::LocalEdge);
+    const bool meets = verdict(listed, local.size(), domain.size()); // 9.
+    if constexpr (Notes::kNoting) {
+        if (!meets) {
+            notes(!listed, Change::EndingNotListed);
+            notes(local.size() > tables::MaxMeetingLocalPart, Change::LocalTooLong);
+            notes(domain.size() > tables::MaxMeetingDomain, Change::DomainTooLong);
+        }
+    }
+    return {local, domain, meets}; // 10.
+}
+
+CorrectedView Corrector::correct(std::string_view line) {
+    NoNotes none;
+    return run(line, none);
+}
+
+ExplainedView Corrector::explain(std::string_view line) {
+    ChangeNotes notes;
+    const CorrectedView address = run(line, notes);
+    return {address, notes.changes};
 }
 
 std::string_view Corrector::displayed(const CorrectedView& r) {
@@ -393,13 +453,14 @@ std::string_view Corrector::displayed(const CorrectedView& r) {
     return m_displayed;
 }
 
-std::string_view Corrector::correctInto(std::string_view line, char* out, bool& meets) {
+template <class Notes>
+std::string_view Corrector::into(std::string_view line, char* out, bool& meets, Notes& notes) {
     // Most lines have nothing to trim: two looks say so without a call.
     const bool untrimmed = !line.empty() && static_cast<unsigned char>(line.front()) > 0x20 &&
                            static_cast<unsigned char>(line.back()) > 0x20;
     const std::string_view s = untrimmed ? line : trimBlanks(line);
     if (s.size() > kOnePassBytes) {
-        const CorrectedView r = correct(line);
+        const CorrectedView r = run(line, notes);
         const std::string_view shown = displayed(r);
         std::memcpy(out, shown.data(), shown.size());
         meets = r.Meets;
@@ -407,24 +468,61 @@ std::string_view Corrector::correctInto(std::string_view line, char* out, bool& 
     }
     OnePass p{out};
     PunctuationMarks marks;
-    normalise(p, marks, s);   // 1.
+    normalise(p, marks, s); // 1.
+    if constexpr (Notes::kNoting) {
+        notes(s.size() != line.size(), Change::Trim);
+        notes(p.n != 0 && std::memcmp(p.out, s.data(), p.n) != 0, Change::Lower);
+    }
+    const std::size_t normalised = p.n;
     repairAt(p, marks);       // 2.
     splitAtFirstAt(p, marks); // 3.
+    notes(p.n != normalised, Change::At);
+    notes(!p.hasAt, Change::NoAt);
+    // A line of the one pass is too short for the domain's cap.
     if (marks.doubledEdge()) {
+        const std::size_t localFrom = p.localFrom, domainTo = p.domainTo;
         cutLocalRuns(p, marks); // 4.
         cutDomainRun(p, marks); // 5.
+        notes(p.localFrom != localFrom, Change::LocalRun);
+        notes(p.domainTo != domainTo, Change::DomainRun);
     }
+    std::size_t domainTo = p.domainTo;
     dropTrailingEdges(p, marks); // 6.
-
-    const bool listed = repairEnding(p, marks, s, m_suffixes);                   // 7.
-    dropLeadingEdges(p, marks);                                                  // 8.
-    meets = verdict(listed, p.localTo - p.localFrom, p.domainTo - p.domainFrom); // 9.
-    if (!p.hasAt) {                                                              // 10.
+    notes(p.domainTo != domainTo, Change::DomainEdge);
+    domainTo = p.domainTo;
+    const bool listed = repairEnding(p, marks, s, m_suffixes); // 7.
+    notes(p.domainTo != domainTo, Change::EndingCut);
+    const std::size_t localFrom = p.localFrom;
+    dropLeadingEdges(p, marks); // 8.
+    notes(p.localFrom != localFrom, Change::LocalEdge);
+    const std::size_t localSize = p.localTo - p.localFrom, domainSize = p.domainTo - p.domainFrom;
+    meets = verdict(listed, localSize, domainSize); // 9.
+    if constexpr (Notes::kNoting) {
+        if (!meets) {
+            notes(!listed, Change::EndingNotListed);
+            notes(localSize > tables::MaxMeetingLocalPart, Change::LocalTooLong);
+            notes(domainSize > tables::MaxMeetingDomain, Change::DomainTooLong);
+        }
+    }
+    if (!p.hasAt) { // 10.
         std::memmove(out + 1, out, p.domainTo);
         out[0] = '@';
         return std::string_view(out, 1 + p.domainTo);
     }
     return std::string_view(out + p.localFrom, p.domainTo - p.localFrom);
+}
+
+std::string_view Corrector::correctInto(std::string_view line, char* out, bool& meets) {
+    NoNotes none;
+    return into(line, out, meets, none);
+}
+
+std::string_view Corrector::explainInto(std::string_view line, char* out, bool& meets,
+                                        Changes& changes) {
+    ChangeNotes notes;
+    const std::string_view shown = into(line, out, meets, notes);
+    changes = notes.changes;
+    return shown;
 }
 
 CorrectedAddress CorrectAddress(std::string_view line, std::string_view two, std::string_view three,

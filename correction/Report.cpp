@@ -1,52 +1,67 @@
 #include "Report.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "Csv.h"
-#include "Text.h"
 
 namespace quorvel {
 namespace {
 
+constexpr std::size_t kAllCodesBytes = [] {
+    std::size_t n = 0;
+    for (std::string_view code : kChangeCodes)
+        n += code.size() + 1;
+    return n;
+}();
+
+char* write(char* to, std::string_view s) {
+    std::memcpy(to, s.data(), s.size());
+    return to + s.size();
+}
+
 // The codes of one kind, joined by single blanks.
-std::string joinedCodes(Changes changes, bool reasons) {
-    std::string codes;
+char* writeCodes(char* to, Changes changes, bool reasons) {
+    bool first = true;
     changes.forEach([&](Change change) {
         if (IsReason(change) != reasons)
             return;
-        if (!codes.empty())
-            codes += ' ';
-        codes += ChangeCode(change);
+        if (!first)
+            *to++ = ' ';
+        first = false;
+        to = write(to, ChangeCode(change));
     });
-    return codes;
+    return to;
 }
 
 } // namespace
 
+std::size_t ReportFieldsBound(const ReportRow& row) {
+    return CsvFieldBound(row.original.size()) + CsvFieldBound(row.result.size()) +
+           CsvFieldBound(row.suggestion.size()) + kAllCodesBytes + 16;
+}
+
+char* WriteReportFields(char* to, const ReportRow& row) {
+    *to++ = ',';
+    to = WriteCsvField(to, row.original);
+    *to++ = ',';
+    to = WriteCsvField(to, row.result);
+    to = write(to, row.meets ? ",meets," : ",fails,");
+    to = writeCodes(to, row.changes, false);
+    *to++ = ',';
+    to = writeCodes(to, row.changes, true);
+    *to++ = ',';
+    to = WriteCsvField(to, row.suggestion);
+    return write(to, kCsvRecordEnd);
+}
+
 void AppendReportRow(std::string& out, const ReportRow& row) {
-    out += TextFromInt(static_cast<std::int64_t>(row.line));
-    AppendReportFields(out, row);
-}
-
-void AppendReportFields(std::string& out, const ReportRow& row) {
-    out += ',';
-    AppendCsvField(out, row.original);
-    out += ',';
-    AppendCsvField(out, row.result);
-    out += row.meets ? ",meets," : ",fails,";
-    out += joinedCodes(row.changes, false);
-    out += ',';
-    out += joinedCodes(row.changes, true);
-    out += ',';
-    AppendCsvField(out, row.suggestion);
-    out += kCsvRecordEnd;
-}
-
-std::string SuggestedAddress(std::string_view localPart, std::string_view domain) {
-    std::string address;
-    address.reserve(localPart.size() + 1 + domain.size());
-    address += localPart;
-    address += '@';
-    address += domain;
-    return address;
+    char number[20];
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, row.line);
+    out.append(number, end);
+    const std::size_t size = out.size();
+    out.resize(size + ReportFieldsBound(row));
+    out.resize(static_cast<std::size_t>(WriteReportFields(out.data() + size, row) - out.data()));
 }
 
 } // namespace quorvel

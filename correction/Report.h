@@ -25,13 +25,13 @@ struct ReportRow {
 
 /// Appends one row, ended by CR LF.
 void AppendReportRow(std::string& out, const ReportRow& row);
-/// Appends the row's fields after its line number, with the comma before
-/// them, ended by CR LF: for a writer that numbers rows as it puts them in
-/// order.
-void AppendReportFields(std::string& out, const ReportRow& row);
 
-/// A displayed form: local part "@" domain. A suggestion is one with the
-/// suggested domain in place of the address's own.
-[[nodiscard]] std::string SuggestedAddress(std::string_view localPart, std::string_view domain);
+/// The row's fields after its line number, with the comma before them,
+/// ended by CR LF: for a writer that numbers rows as it puts them in order.
+/// Writes them at to, which has room for ReportFieldsBound(row) bytes, and
+/// returns their end.
+char* WriteReportFields(char* to, const ReportRow& row);
+[[nodiscard]] std::size_t ReportFieldsBound(const ReportRow& row);
+
 
 } // namespace quorvel

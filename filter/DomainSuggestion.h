@@ -2,6 +2,7 @@
 // "Did you mean": the one common domain that a mistyped domain is one edit
 // away from. Only suggested, never applied.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ private:
     struct Entry {
         std::string lowered;
         std::string written;
+        std::uint64_t bytes; ///< the bytes that occur in lowered, as bits
     };
     /// The domains by their length, distinct by their lowered form.
     std::vector<std::vector<Entry>> m_byLength;

@@ -11,6 +11,7 @@
 #include "DefaultDomains.h"
 #include "Defaults.h"
 #include "DomainKey.h"
+#include "Explanation.h"
 #include "LineSplitter.h"
 #include "ListGenerator.h"
 #include "MainstreamFilter.h"
@@ -175,7 +176,7 @@ TEST(GeneratedList, TextCommandsStopAtTheFirstZeroByte) {
     EXPECT_EQ(corrected.lines, 2u);
 }
 
-TEST(GeneratedList, CorrectorEqualsThePlainSteps) {
+TEST(GeneratedList, CorrectorAndItsExplanationsEqualThePlainSteps) {
     const std::string text = generated(1, 200000);
     const SuffixLists lists[] = {
         {defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes, defaults::FourLetterSuffixes},
@@ -183,14 +184,30 @@ TEST(GeneratedList, CorrectorEqualsThePlainSteps) {
     };
     for (const SuffixLists& l : lists) {
         Corrector corrector(l);
-        SplitLines(text, [&](std::string_view line) {
-            CorrectedView fast = corrector.correct(line);
-            CorrectedAddress plain = CorrectAddressPlain(line, l);
-            ASSERT_EQ(fast.LocalPart, plain.LocalPart) << line;
-            ASSERT_EQ(fast.Domain, plain.Domain) << line;
-            ASSERT_EQ(fast.Meets, plain.Meets) << line;
-            ASSERT_EQ(fast.Meets, HasListedSuffix(plain.Domain, l.two, l.three, l.four) &&
-                                      plain.LocalPart.size() <= 20 && plain.Domain.size() <= 30);
+        ByteBuffer line;
+        std::string out;
+        SplitLines(text + awkwardLines(), [&](std::string_view text) {
+            line.clear();
+            line.append(text); // followed by the slack that the one pass reads
+            const ExplainedAddress plain = ExplainAddress(line.view(), l);
+            const CorrectedAddress& want = plain.address;
+            const std::string shown = want.LocalPart + "@" + want.Domain;
+
+            const ExplainedView fast = corrector.explain(line.view());
+            ASSERT_EQ(fast.address.LocalPart, want.LocalPart) << text;
+            ASSERT_EQ(fast.address.Domain, want.Domain) << text;
+            ASSERT_EQ(fast.address.Meets, want.Meets) << text;
+            ASSERT_EQ(fast.changes, plain.changes) << text;
+            ASSERT_EQ(want.Meets, HasListedSuffix(want.Domain, l.two, l.three, l.four) &&
+                                      want.LocalPart.size() <= 20 && want.Domain.size() <= 30);
+
+            out.resize(line.size() + 32);
+            bool meets = false;
+            Changes changes;
+            ASSERT_EQ(corrector.explainInto(line.view(), out.data(), meets, changes), shown)
+                << text;
+            ASSERT_EQ(meets, want.Meets) << text;
+            ASSERT_EQ(changes, plain.changes) << text;
         });
     }
 }

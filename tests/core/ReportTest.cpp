@@ -89,6 +89,12 @@ TEST(Csv, fieldsAreQuotedOnlyWhenTheyMustBe) {
         {"\"", "\"\"\"\""},
         {"a\rb", "\"a\rb\""},
         {std::string("\xD5\xC5,\x00\xFF", 5), std::string("\"\xD5\xC5,\x00\xFF\"", 7)},
+        // Bytes are looked at eight at a time: a mark in the second eight,
+        // in a short last piece, and the marks' bytes with the high bit set.
+        {"abcdefgh\n", "\"abcdefgh\n\""},
+        {"abcdefghijklmno,", "\"abcdefghijklmno,\""},
+        {"abcdefghijkl\"m", "\"abcdefghijkl\"\"m\""},
+        {"\xAC\xA2\x8D\x8A\xAC\xA2\x8D\x8A\xAC", "\xAC\xA2\x8D\x8A\xAC\xA2\x8D\x8A\xAC"},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -119,7 +125,25 @@ TEST(ReportRow, fieldsInOrderCodesByKind) {
         AppendReportRow(out, c.row);
         EXPECT_EQ(out, c.written);
     }
-    EXPECT_EQ(SuggestedAddress("bob", "qq.com"), "bob@qq.com");
+}
+
+// Rows are written into room counted beforehand: the longest row there can
+// be, every code and fields of quotes only, fits it exactly.
+TEST(ReportRow, longestRowFitsItsRoom) {
+    Changes all;
+    for (std::size_t i = 0; i < kChangeCount; ++i)
+        all.add(static_cast<Change>(i));
+    const std::string quotes(1000, '"');
+    const ReportRow row{UINT64_MAX, quotes, quotes, false, all, quotes};
+    std::string out;
+    AppendReportRow(out, row);
+    const std::string quoted = '"' + std::string(2000, '"') + '"';
+    EXPECT_EQ(out, "18446744073709551615," + quoted + ',' + quoted +
+                       ",fails,trim lower at no-at domain-cap local-run domain-run domain-edge "
+                       "ending-cut local-edge,ending-not-listed local-too-long domain-too-long "
+                       "domain-not-common," +
+                       quoted + "\r\n");
+    EXPECT_LE(out.size() - 21, ReportFieldsBound(row));
 }
 
 namespace {

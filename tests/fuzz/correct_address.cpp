@@ -16,6 +16,7 @@
 #include "CorrectAddress.h"
 #include "CorrectAndSeparate.h"
 #include "Defaults.h"
+#include "Explanation.h"
 #include "LineSplitter.h"
 #include "command_views.h"
 #include "fuzz_support.h"
@@ -38,13 +39,30 @@ std::string describe(std::string_view line, const SuffixLists& lists, const Corr
            fuzz::Escaped(r.Domain) + (r.Meets ? " meets" : " fails");
 }
 
+// line is followed by kLineSlack readable bytes, as the one pass needs.
 void checkLine(std::string_view line, const SuffixLists& lists) {
-    const CorrectedAddress plain = CorrectAddressPlain(line, lists);
+    const ExplainedAddress explained = ExplainAddress(line, lists);
+    const CorrectedAddress& plain = explained.address;
     const CorrectedAddress fast = CorrectAddress(line, lists.two, lists.three, lists.four);
     FUZZ_CHECK(fast.LocalPart == plain.LocalPart && fast.Domain == plain.Domain &&
                    fast.Meets == plain.Meets,
                describe(line, lists, fast) + "\n  step by step " + fuzz::Escaped(plain.LocalPart) +
                    " @ " + fuzz::Escaped(plain.Domain) + (plain.Meets ? " meets" : " fails"));
+
+    // The fast explanations: the same address and the same changes.
+    Corrector corrector(lists);
+    const ExplainedView view = corrector.explain(line);
+    FUZZ_CHECK(view.address.LocalPart == plain.LocalPart && view.address.Domain == plain.Domain &&
+                   view.address.Meets == plain.Meets && view.changes == explained.changes,
+               describe(line, lists, fast) + "\n  explained differently");
+    std::string out(line.size() + 32, '\0');
+    bool meets = false;
+    Changes changes;
+    const std::string_view shown = corrector.explainInto(line, out.data(), meets, changes);
+    FUZZ_CHECK(shown == plain.LocalPart + "@" + plain.Domain && meets == plain.Meets &&
+                   changes == explained.changes,
+               describe(line, lists, fast) + "\n  explained in one pass as " +
+                   fuzz::Escaped(shown));
 
     const std::string& local = fast.LocalPart;
     const std::string& domain = fast.Domain;
