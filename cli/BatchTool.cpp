@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <ostream>
@@ -110,7 +110,7 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
     Worker worker(o, domains ? &*domains : nullptr, explainer ? &*explainer : nullptr, threads);
     std::uint64_t total = 0, counts[2] = {0, 0};
     std::array<std::uint64_t, kChangeCount + 1> tally{};
-    ByteBuffer rows; // a batch's report rows, numbered
+    ByteBuffer rows;  // a batch's report rows, numbered
     ByteList kept[2]; // with --unique, the entries, written once all are in
     bool writeFailed = false;
     bool textEnded = false; // a zero byte ended the text: later batches are not text

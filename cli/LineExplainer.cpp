@@ -37,8 +37,7 @@ bool LineExplainer::process(Batch& batch, unsigned thread) const {
         if (m_rows) {
             const ReportRow row{0, line, story.shown, story.meets, story.changes, story.suggestion};
             char* to = explained.rows.tail(ReportFieldsBound(row));
-            explained.rows.commit(
-                static_cast<std::size_t>(WriteReportFields(to, row) - to));
+            explained.rows.commit(static_cast<std::size_t>(WriteReportFields(to, row) - to));
             explained.rowEnds.push_back(static_cast<std::uint32_t>(explained.rows.size()));
         }
     });

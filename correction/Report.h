@@ -33,5 +33,4 @@ void AppendReportRow(std::string& out, const ReportRow& row);
 char* WriteReportFields(char* to, const ReportRow& row);
 [[nodiscard]] std::size_t ReportFieldsBound(const ReportRow& row);
 
-
 } // namespace quorvel

@@ -39,7 +39,7 @@ public:
 private:
     [[nodiscard]] std::string_view suggest(std::string_view local, std::string_view domain);
 
-    std::optional<Corrector> m_corrector; // for "校正分离"
+    std::optional<Corrector> m_corrector;  // for "校正分离"
     const DomainList* m_domains = nullptr; // for "筛选主流"
     const DomainSuggester& m_suggester;
     LookupScratch m_scratch;
