@@ -431,12 +431,6 @@ CorrectedView Corrector::correct(std::string_view line) {
     return run(line, none);
 }
 
-ExplainedView Corrector::explain(std::string_view line) {
-    ChangeNotes notes;
-    const CorrectedView address = run(line, notes);
-    return {address, notes.changes};
-}
-
 std::string_view Corrector::displayed(const CorrectedView& r) {
     // Where the two parts still stand around their "@" in the buffer, the
     // displayed form is already there: the local part ends at the first "@"

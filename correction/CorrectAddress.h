@@ -115,8 +115,7 @@ private:
 };
 } // namespace detail
 
-struct ExplainedView; // Explanation.h
-class Changes;
+class Changes; // Explanation.h
 
 /// CorrectAddress for many lines: reuses one buffer, so that the common path
 /// allocates nothing. A result stays valid until the next call.
@@ -124,9 +123,6 @@ class Corrector {
 public:
     explicit Corrector(SuffixLists lists) : m_suffixes(lists) {}
     [[nodiscard]] CorrectedView correct(std::string_view line);
-    /// The same result, with what the steps changed and the conditions it
-    /// fails: ExplainAddress without its copies.
-    [[nodiscard]] ExplainedView explain(std::string_view line);
     /// The displayed form of the last result: local part "@" domain.
     [[nodiscard]] std::string_view displayed(const CorrectedView& result);
     /// The displayed form of line's result, made in out in one step: returns
@@ -135,7 +131,8 @@ public:
     /// kLineSlack readable bytes (see ByteBuffer.h), and out must have room
     /// for line.size() + 32 bytes.
     [[nodiscard]] std::string_view correctInto(std::string_view line, char* out, bool& meets);
-    /// correctInto, and what the steps changed and the conditions it fails.
+    /// correctInto, and what the steps changed and the conditions it fails:
+    /// ExplainAddress without its copies.
     [[nodiscard]] std::string_view explainInto(std::string_view line, char* out, bool& meets,
                                                Changes& changes);
 

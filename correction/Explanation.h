@@ -81,12 +81,6 @@ struct ExplainedAddress {
 };
 [[nodiscard]] ExplainedAddress ExplainAddress(std::string_view line, SuffixLists lists);
 
-/// The same as views into a Corrector's buffer (Corrector::explain).
-struct ExplainedView {
-    CorrectedView address;
-    Changes changes;
-};
-
 /// The conditions that a corrected address fails.
 [[nodiscard]] Changes FailureReasons(std::string_view localPart, std::string_view domain,
                                      SuffixLists lists);

@@ -57,7 +57,10 @@ std::string awkwardLines() {
              "a@xmail.example-company.com.cn.hk8", "a@xxmail.example-company.com.cn.hk9",
              "a@abcdefghijklmnopqrstuvwx", "a@abcdefghijklmnopqrstuvwxY",
              // Upper case past the 32 bytes of the two-piece key.
-             "a@XXMAIL.EXAMPLE-COMPANY.COM.CN.HK9", "a@XXMAIL.EXAMPLE-COMPANY.COM.CN.HK99"}) {
+             "a@XXMAIL.EXAMPLE-COMPANY.COM.CN.HK9", "a@XXMAIL.EXAMPLE-COMPANY.COM.CN.HK99",
+             // Past the one pass's 64 bytes: every step, and the domain's cap.
+             " _Li..Wang" + y64 + "@@-Q" + y64 + "..com.cnX. ", "a@" + std::string(300, 'Z'),
+             std::string(300, 'z') + ".com.cn"}) {
         text += line;
         text += text.size() % 3 == 0 ? "\r\n" : text.size() % 3 == 1 ? "\r" : "\n";
     }
@@ -193,11 +196,10 @@ TEST(GeneratedList, CorrectorAndItsExplanationsEqualThePlainSteps) {
             const CorrectedAddress& want = plain.address;
             const std::string shown = want.LocalPart + "@" + want.Domain;
 
-            const ExplainedView fast = corrector.explain(line.view());
-            ASSERT_EQ(fast.address.LocalPart, want.LocalPart) << text;
-            ASSERT_EQ(fast.address.Domain, want.Domain) << text;
-            ASSERT_EQ(fast.address.Meets, want.Meets) << text;
-            ASSERT_EQ(fast.changes, plain.changes) << text;
+            const CorrectedView fast = corrector.correct(line.view());
+            ASSERT_EQ(fast.LocalPart, want.LocalPart) << text;
+            ASSERT_EQ(fast.Domain, want.Domain) << text;
+            ASSERT_EQ(fast.Meets, want.Meets) << text;
             ASSERT_EQ(want.Meets, HasListedSuffix(want.Domain, l.two, l.three, l.four) &&
                                       want.LocalPart.size() <= 20 && want.Domain.size() <= 30);
 

@@ -49,12 +49,8 @@ void checkLine(std::string_view line, const SuffixLists& lists) {
                describe(line, lists, fast) + "\n  step by step " + fuzz::Escaped(plain.LocalPart) +
                    " @ " + fuzz::Escaped(plain.Domain) + (plain.Meets ? " meets" : " fails"));
 
-    // The fast explanations: the same address and the same changes.
+    // The fast explanation: the same address and the same changes.
     Corrector corrector(lists);
-    const ExplainedView view = corrector.explain(line);
-    FUZZ_CHECK(view.address.LocalPart == plain.LocalPart && view.address.Domain == plain.Domain &&
-                   view.address.Meets == plain.Meets && view.changes == explained.changes,
-               describe(line, lists, fast) + "\n  explained differently");
     std::string out(line.size() + 32, '\0');
     bool meets = false;
     Changes changes;
