@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "Encoding.h"
+#include "Text.h"
 
 namespace quorvel {
 
@@ -18,6 +19,10 @@ public:
     /// The encoding of the list just imported.
     static void setEncoding(ListEncoding encoding);
     [[nodiscard]] static ListEncoding encoding();
+    /// How the list's bytes form characters, for the rules and the lookup.
+    [[nodiscard]] static CodePage codePage() {
+        return encoding().utf8() ? CodePage::Utf8 : CodePage::Cp936;
+    }
     /// The list's bytes as text; a sequence that is not text shows as U+FFFD.
     [[nodiscard]] static QString decode(std::string_view bytes);
     /// Text in the list's encoding.

@@ -20,9 +20,9 @@ class RunStory {
 public:
     /// A run of "校正分离" with these suffix lists; domains for suggestions.
     static std::shared_ptr<RunStory> corrected(std::string two, std::string three, std::string four,
-                                               std::vector<std::string> domains);
+                                               std::vector<std::string> domains, CodePage page);
     /// A run of "筛选主流" with these domains.
-    static std::shared_ptr<RunStory> filtered(std::vector<std::string> domains);
+    static std::shared_ptr<RunStory> filtered(std::vector<std::string> domains, CodePage page);
 
     /// The story of an imported line under the command that ran; its texts
     /// stay valid until the next call.

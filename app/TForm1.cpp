@@ -550,9 +550,10 @@ void TForm1::SpeedButton2Click() {
             const std::string four = ListText::encode(Edit3->text());
             m_meets->setComparison(EntryComparison::Bytes);
             m_fails->setComparison(EntryComparison::Bytes);
+            const CodePage page = ListText::codePage();
             setStory(RunStory::corrected(two, three, four,
-                                         DomainListLines(ListText::encode(memoText()))));
-            return CorrectAndSeparate(AddressList, SuffixLists{two, three, four}, *m_views);
+                                         DomainListLines(ListText::encode(memoText())), page));
+            return CorrectAndSeparate(AddressList, SuffixLists{two, three, four, page}, *m_views);
         },
         AddressList.size());
 }
@@ -560,13 +561,14 @@ void TForm1::SpeedButton2Click() {
 void TForm1::SpeedButton5Click() {
     runViewCommand(
         [this] {
+            const CodePage page = ListText::codePage();
             std::vector<std::string> lines = DomainListLines(ListText::encode(memoText()));
-            const DomainList domains(lines);
-            setStory(RunStory::filtered(std::move(lines)));
+            const DomainList domains(lines, page);
+            setStory(RunStory::filtered(std::move(lines), page));
             // The filter finds domains without regard to case; its entries
             // repeat one another in the same way.
-            m_meets->setComparison(EntryComparison::DomainIgnoringCase);
-            m_fails->setComparison(EntryComparison::DomainIgnoringCase);
+            m_meets->setComparison(DomainIgnoringCaseIn(page));
+            m_fails->setComparison(DomainIgnoringCaseIn(page));
             return FilterMainstream(AddressList, domains, *m_views);
         },
         AddressList.size());

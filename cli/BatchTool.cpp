@@ -48,9 +48,6 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
         for (std::size_t i = 0; i < loaded.size(); ++i)
             domainLines.push_back(loaded[i]);
     }
-    std::optional<DomainList> domains;
-    if (o.command == Arguments::Command::Filter)
-        domains.emplace(domainLines);
     std::optional<DomainSuggester> suggester;
     if (o.explains())
         suggester.emplace(domainLines);
@@ -86,6 +83,12 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
     if (!decoded.start(&error))
         return fileError(err, error);
     const ListEncoding encoding = decoded.encoding();
+    // The rules and the lookup read characters as the list's bytes form them.
+    const CodePage page = encoding.utf8() ? CodePage::Utf8 : CodePage::Cp936;
+    const SuffixLists lists{o.two, o.three, o.four, page};
+    std::optional<DomainList> domains;
+    if (o.command == Arguments::Command::Filter)
+        domains.emplace(domainLines, page);
     // Outputs are in the list's encoding; a list that came with a mark gets
     // one, so that spreadsheets read them right.
     if (const std::string_view preamble = OutputPreamble(encoding); !preamble.empty())
@@ -105,9 +108,9 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
 
     std::optional<LineExplainer> explainer;
     if (o.explains())
-        explainer.emplace(SuffixLists{o.two, o.three, o.four}, domains ? &*domains : nullptr,
-                          *suggester, o.report.has_value(), threads);
-    Worker worker(o, domains ? &*domains : nullptr, explainer ? &*explainer : nullptr, threads);
+        explainer.emplace(lists, domains ? &*domains : nullptr, *suggester, o.report.has_value(),
+                          threads);
+    Worker worker(lists, domains ? &*domains : nullptr, explainer ? &*explainer : nullptr, threads);
     std::uint64_t total = 0, counts[2] = {0, 0};
     std::array<std::uint64_t, kChangeCount + 1> tally{};
     ByteBuffer rows;  // a batch's report rows, numbered
@@ -171,7 +174,7 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
     std::uint64_t repeated = 0;
     if (o.unique) {
         const EntryComparison comparison = o.command == Arguments::Command::Filter
-                                               ? EntryComparison::DomainIgnoringCase
+                                               ? DomainIgnoringCaseIn(page)
                                                : EntryComparison::Bytes;
         for (int v = 0; v < 2; ++v) {
             repeated += RemoveDuplicates(kept[v], comparison);

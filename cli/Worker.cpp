@@ -4,13 +4,12 @@
 
 namespace quorvel::cli {
 
-Worker::Worker(const Arguments& arguments, const DomainList* domains,
-               const LineExplainer* explainer, unsigned threads)
+Worker::Worker(SuffixLists lists, const DomainList* domains, const LineExplainer* explainer,
+               unsigned threads)
     : m_domains(domains), m_explainer(explainer) {
     if (!m_domains)
         for (unsigned i = 0; i < std::max(1u, threads); ++i)
-            m_correctors.push_back(std::make_unique<Corrector>(
-                SuffixLists{arguments.two, arguments.three, arguments.four}));
+            m_correctors.push_back(std::make_unique<Corrector>(lists));
 }
 
 void Worker::process(Batch& batch, unsigned thread) const {

@@ -15,11 +15,11 @@ namespace quorvel::cli {
 /// Runs the command on the text of a batch, shared by all threads.
 class Worker {
 public:
-    /// domains: the filter's list, or null to correct with the arguments'
-    /// suffix lists, used in place: both outlive the worker. threads: how
-    /// many threads call process(), each with its own number.
-    /// explainer: when each line is to be explained, what explains it.
-    Worker(const Arguments& arguments, const DomainList* domains, const LineExplainer* explainer,
+    /// domains: the filter's list, or null to correct with lists, used in
+    /// place: both outlive the worker. threads: how many threads call
+    /// process(), each with its own number. explainer: when each line is to
+    /// be explained, what explains it.
+    Worker(SuffixLists lists, const DomainList* domains, const LineExplainer* explainer,
            unsigned threads);
     void process(Batch& batch, unsigned thread) const;
 

@@ -145,11 +145,11 @@ std::string_view normalise(std::string_view line, std::string& buffer) {
 }
 
 // 2. In place; only when an "@" touches the bytes of the repairs.
-void repairAt(std::string& s, Shape& shape) {
+void repairAt(std::string& s, Shape& shape, CodePage page) {
     if (!shape.atNextToPunctuation)
         return;
     for (std::string_view entry : tables::AtRepairs)
-        detail::ReplacePunctuationWithAt(s, entry);
+        detail::ReplacePunctuationWithAt(s, entry, page);
     shape = shapeOf(s);
 }
 
@@ -271,17 +271,19 @@ template <std::size_t K>
         return;
     }
     const std::size_t before = p.n;
-    p.n = detail::ReplacePunctuationWithAt(p.out, p.n, tables::AtRepairs[K]);
+    p.n = detail::ReplacePunctuationWithAt(p.out, p.n, tables::AtRepairs[K], CodePage::Cp936);
     if (p.n != before) { // every replacement shortens
         p.repaired = true;
         marks.markFollowedBySlack(p.out, p.n);
     }
 }
 
-[[gnu::always_inline]] inline void repairAt(OnePass& p, PunctuationMarks& marks) {
+[[gnu::always_inline]] inline void repairAt(OnePass& p, PunctuationMarks& marks, CodePage page) {
     if (!marks.atNextToPunctuation())
         return;
-    const bool singleByte = (p.highs & FirstBits(p.n)) == 0;
+    // UTF-8 puts no ASCII byte inside a character: its lines are searched as
+    // single bytes.
+    const bool singleByte = page == CodePage::Utf8 || (p.highs & FirstBits(p.n)) == 0;
     [&]<std::size_t... K>(std::index_sequence<K...>) __attribute__((always_inline)) {
         (repairAtWith<K>(p, marks, singleByte), ...);
     }
@@ -389,7 +391,7 @@ template <class Notes> CorrectedView Corrector::run(std::string_view line, Notes
               Change::Lower);
     }
     const std::size_t normalised = m_buffer.size();
-    repairAt(m_buffer, shape);                              // 2.
+    repairAt(m_buffer, shape, m_page);                      // 2.
     auto [local, domain] = splitAtFirstAt(m_buffer, shape); // 3.
     if constexpr (Notes::kNoting) {
         notes(m_buffer.size() != normalised, Change::At);
@@ -468,8 +470,8 @@ std::string_view Corrector::into(std::string_view line, char* out, bool& meets, 
         notes(p.n != 0 && std::memcmp(p.out, s.data(), p.n) != 0, Change::Lower);
     }
     const std::size_t normalised = p.n;
-    repairAt(p, marks);       // 2.
-    splitAtFirstAt(p, marks); // 3.
+    repairAt(p, marks, m_page); // 2.
+    splitAtFirstAt(p, marks);   // 3.
     notes(p.n != normalised, Change::At);
     notes(!p.hasAt, Change::NoAt);
     // A line of the one pass is too short for the domain's cap.

@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "ByteBuffer.h"
+#include "Text.h"
 
 namespace quorvel {
 
 /// The three user-editable suffix lists, each a list of endings joined by
-/// '#' and searched as one text.
+/// '#' and searched as one text; and how the list's bytes form characters,
+/// which the "@" repairs respect.
 struct SuffixLists {
     std::string_view two;
     std::string_view three;
     std::string_view four;
+    CodePage page = CodePage::Cp936;
 };
 
 struct CorrectedAddress {
@@ -121,7 +124,7 @@ class Changes; // Explanation.h
 /// allocates nothing. A result stays valid until the next call.
 class Corrector {
 public:
-    explicit Corrector(SuffixLists lists) : m_suffixes(lists) {}
+    explicit Corrector(SuffixLists lists) : m_suffixes(lists), m_page(lists.page) {}
     [[nodiscard]] CorrectedView correct(std::string_view line);
     /// The displayed form of the last result: local part "@" domain.
     [[nodiscard]] std::string_view displayed(const CorrectedView& result);
@@ -142,6 +145,7 @@ private:
     std::string_view into(std::string_view line, char* out, bool& meets, Notes& notes);
 
     detail::SuffixIndex m_suffixes;
+    CodePage m_page;
     std::string m_buffer;
     std::string m_displayed;
 };

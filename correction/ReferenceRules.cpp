@@ -32,9 +32,9 @@ struct Parts {
 };
 
 // 2. Each "@" repair once, one pass over what the previous one left.
-std::string repairAt(std::string s) {
+std::string repairAt(std::string s, CodePage page) {
     for (std::string_view entry : tables::AtRepairs)
-        s = TextReplaceAll(s, entry, "@");
+        s = TextReplaceAll(s, entry, "@", page);
     return s;
 }
 
@@ -145,7 +145,7 @@ ExplainedAddress ExplainAddress(std::string_view line, SuffixLists lists) {
     const std::string lowered = TextLower(trimmed);
     note(lowered != trimmed, Change::Lower);
 
-    const std::string s = repairAt(lowered);
+    const std::string s = repairAt(lowered, lists.page);
     note(s != lowered, Change::At);
     const auto at = static_cast<std::int64_t>(TextPos("@", s));
     note(at == 0, Change::NoAt);

@@ -8,7 +8,7 @@ namespace quorvel {
 
 void DomainIndex::add(std::string_view line) {
     ++m_count;
-    m_keys.push_back(DomainKey(line.substr(0, std::min(line.size(), kMaxDomainListLine))));
+    m_keys.push_back(DomainKey(line.substr(0, std::min(line.size(), kMaxDomainListLine)), m_page));
 }
 
 std::uint64_t DomainIndex::hashOf(KeyWords key) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Text.h"
+
 namespace quorvel {
 
 /// A compared form (see DomainKey) to look up, as little-endian numbers of
@@ -25,11 +27,14 @@ inline constexpr std::size_t kMaxDomainListLine = 4096;
 
 class DomainIndex {
 public:
-    template <class Range> explicit DomainIndex(const Range& lines) {
+    /// page: how the lines' and the looked-up domains' bytes form characters.
+    template <class Range>
+    explicit DomainIndex(const Range& lines, CodePage page = CodePage::Cp936) : m_page(page) {
         for (const auto& line : lines)
             add(std::string_view(line));
         buildTable();
     }
+    [[nodiscard]] CodePage page() const { return m_page; }
     /// Is key the compared form of one of the lines?
     [[nodiscard]] [[gnu::always_inline]] bool contains(KeyWords key) const {
         // Nearly every line is looked up: a key of up to 32 bytes, nearly
@@ -100,6 +105,7 @@ private:
     std::vector<std::size_t> m_keyWordStart;
     unsigned m_shift = 64;
     std::size_t m_count = 0;
+    CodePage m_page;
 };
 
 } // namespace quorvel

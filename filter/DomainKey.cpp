@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include "Text.h"
 
@@ -87,7 +88,7 @@ void putToken(std::string& key, std::uint32_t t) {
 
 } // namespace
 
-void DomainKey(std::string_view text, std::string& key) {
+void DomainKey(std::string_view text, std::string& key, CodePage page) {
     const auto* d = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     // Plain ASCII, by far the common case, needs no tables: lower it in one
@@ -106,6 +107,18 @@ void DomainKey(std::string_view text, std::string& key) {
     while (d[i] < 0x80)
         ++i;
     key.resize(i);
+    if (page == CodePage::Utf8) {
+        for (std::size_t at = i; at < n;) {
+            const std::size_t start = at;
+            UChar32 c;
+            U8_NEXT(d, at, n, c);
+            if (c < 0) // a byte of no sequence: itself, and the next byte starts afresh
+                putToken(key, kRawByte | d[start]), at = start + 1;
+            else
+                putToken(key, static_cast<std::uint32_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT)));
+        }
+        return;
+    }
     const FoldTables& t = foldTables();
     while (i < n) {
         unsigned char b = d[i];
@@ -119,8 +132,8 @@ void DomainKey(std::string_view text, std::string& key) {
     }
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return DomainKey(a) == DomainKey(b);
+bool EqualIgnoringCase(std::string_view a, std::string_view b, CodePage page) {
+    return DomainKey(a, page) == DomainKey(b, page);
 }
 
 } // namespace quorvel

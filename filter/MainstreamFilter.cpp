@@ -37,7 +37,7 @@ std::vector<std::string> DomainListLines(std::string_view text) {
 }
 
 bool IsListed(const DomainList& list, std::string_view domain, LookupScratch& scratch) {
-    DomainKey(domain, scratch.key);
+    DomainKey(domain, scratch.key, list.page());
     const std::size_t size = scratch.key.size();
     scratch.words.assign(std::max(kMinKeyWords, (size + 7) / 8), 0);
     if (size != 0)

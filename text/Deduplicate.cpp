@@ -40,7 +40,8 @@ constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 class EntryKeys {
 public:
     explicit EntryKeys(EntryComparison comparison)
-        : m_domain(comparison == EntryComparison::DomainIgnoringCase) {}
+        : m_domain(comparison != EntryComparison::Bytes),
+          m_pairs(comparison == EntryComparison::DomainIgnoringCase) {}
 
     [[nodiscard]] std::uint64_t hash(std::string_view entry) const {
         std::uint64_t h = entry.size() * kMultiplier;
@@ -68,7 +69,7 @@ public:
         for (std::size_t i = domain; i < a.size();) {
             const auto x = static_cast<unsigned char>(a[i]);
             const auto y = static_cast<unsigned char>(b[i]);
-            if (IsLeadByte(x) && i + 1 < a.size()) { // a double-byte character, as it is
+            if (m_pairs && IsLeadByte(x) && i + 1 < a.size()) { // a double-byte character, as it is
                 if (x != y || a[i + 1] != b[i + 1])
                     return false;
                 i += 2;
@@ -95,6 +96,7 @@ private:
     }
 
     bool m_domain;
+    bool m_pairs; // CP936: a lead byte's next byte is no letter
 };
 
 // Open addressing over the kept entries. A slot holds the entry's index + 1

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ByteList.h"
+#include "Text.h"
 
 namespace quorvel {
 
@@ -19,7 +20,16 @@ enum class EntryComparison {
     /// after the first "@") compare without case. The second byte of a
     /// double-byte character is no letter: "\x81\x41" and "\x81\x61" differ.
     DomainIgnoringCase,
+    /// The same for a UTF-8 list, whose characters hold no ASCII byte: every
+    /// ASCII letter of the domain compares without case.
+    Utf8DomainIgnoringCase,
 };
+
+/// DomainIgnoringCase for a list of the code page.
+[[nodiscard]] constexpr EntryComparison DomainIgnoringCaseIn(CodePage page) {
+    return page == CodePage::Utf8 ? EntryComparison::Utf8DomainIgnoringCase
+                                  : EntryComparison::DomainIgnoringCase;
+}
 
 /// Entries looked at between two calls of the progress function.
 inline constexpr std::size_t kDeduplicateProgressStep = std::size_t{1} << 18;

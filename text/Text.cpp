@@ -12,11 +12,11 @@ constexpr unsigned char upperAscii(unsigned char b) {
 
 // Upper-cases the single-byte characters of s; double-byte characters stay
 // as they are, so lengths and character boundaries never change.
-std::string upperSingleByteChars(std::string_view s) {
+std::string upperSingleByteChars(std::string_view s, CodePage page) {
     std::string out(s);
     for (std::size_t i = 0; i < out.size(); ++i) {
         auto b = static_cast<unsigned char>(out[i]);
-        if (IsLeadByte(b)) {
+        if (StartsPair(b, page)) {
             ++i;
             continue;
         }
@@ -64,14 +64,15 @@ std::string TextLower(std::string_view s) {
     return out;
 }
 
-std::string TextReplaceAll(std::string_view s, std::string_view old, std::string_view replacement) {
+std::string TextReplaceAll(std::string_view s, std::string_view old, std::string_view replacement,
+                           CodePage page) {
     if (old.empty())
         return std::string(s);
-    const std::string upperOld = upperSingleByteChars(old);
+    const std::string upperOld = upperSingleByteChars(old, page);
     // One upper-case copy of s, read from its start. Upper-casing afresh from
     // each search position would treat the second byte of a character that
     // a match cut in two as a letter of its own.
-    const std::string upperS = upperSingleByteChars(s);
+    const std::string upperS = upperSingleByteChars(s, page);
     std::string out;
     out.reserve(s.size());
     std::size_t rest = 0; // start of the part of s not yet copied
@@ -84,7 +85,7 @@ std::string TextReplaceAll(std::string_view s, std::string_view old, std::string
             rest = i;
             continue;
         }
-        i += (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+        i += (StartsPair(static_cast<unsigned char>(s[i]), page) && i + 1 < s.size()) ? 2 : 1;
     }
     out.append(s.substr(rest));
     return out;
@@ -103,11 +104,11 @@ std::string WithFullStop(std::string_view message) {
 
 namespace detail {
 
-void ReplacePunctuationWithAt(std::string& s, std::string_view old) {
+void ReplacePunctuationWithAt(std::string& s, std::string_view old, CodePage page) {
     // Nothing to do unless old occurs at all: the common case.
     if (old.empty() || s.find(old) == std::string::npos)
         return;
-    s.resize(ReplacePunctuationWithAt(s.data(), s.size(), old));
+    s.resize(ReplacePunctuationWithAt(s.data(), s.size(), old, page));
 }
 
 namespace {
@@ -121,7 +122,7 @@ bool matchesRest(const char* d, std::string_view old) {
 }
 } // namespace
 
-std::size_t ReplacePunctuationWithAt(char* d, std::size_t n, std::string_view old) {
+std::size_t ReplacePunctuationWithAt(char* d, std::size_t n, std::string_view old, CodePage page) {
     const std::size_t m = old.size();
     if (m == 0 || n < m)
         return n;
@@ -135,7 +136,7 @@ std::size_t ReplacePunctuationWithAt(char* d, std::size_t n, std::string_view ol
             continue;
         }
         d[w++] = d[r++];
-        if (IsLeadByte(b) && r < n)
+        if (StartsPair(b, page) && r < n)
             d[w++] = d[r++];
     }
     while (r < n)

@@ -15,6 +15,16 @@ namespace quorvel {
     return b >= 0x81 && b <= 0xFE;
 }
 
+/// How a list's bytes form characters: CP936's pairs, or UTF-8's sequences,
+/// which never hold an ASCII byte, so that a search over them never needs to
+/// step over one.
+enum class CodePage { Cp936, Utf8 };
+
+/// Does a character of two bytes start at b, under the code page?
+[[nodiscard]] constexpr bool StartsPair(unsigned char b, CodePage page) {
+    return page == CodePage::Cp936 && IsLeadByte(b);
+}
+
 /// The byte with 'A'-'Z' raised to 'a'-'z'. Branch-free, so that loops over
 /// it vectorise.
 [[nodiscard]] constexpr char LowerAsciiByte(unsigned char b) {
@@ -72,7 +82,8 @@ void TextLowerInPlace(std::string& s);
 /// folded to upper case. Matches run left to right without overlap and never
 /// begin on the second byte of a double-byte character.
 [[nodiscard]] std::string TextReplaceAll(std::string_view s, std::string_view old,
-                                         std::string_view replacement);
+                                         std::string_view replacement,
+                                         CodePage page = CodePage::Cp936);
 
 /// Decimal digits of n, no grouping, no leading zeros.
 [[nodiscard]] std::string TextFromInt(std::int64_t n);
@@ -84,9 +95,9 @@ void TextLowerInPlace(std::string& s);
 namespace detail {
 /// TextReplaceAll(s, old, "@") done in place, for olds made of the ASCII
 /// bytes '@', '.', '-', '_' only (which upper-casing leaves alone).
-void ReplacePunctuationWithAt(std::string& s, std::string_view old);
+void ReplacePunctuationWithAt(std::string& s, std::string_view old, CodePage page);
 /// The same over the n bytes at d; returns their new number.
-std::size_t ReplacePunctuationWithAt(char* d, std::size_t n, std::string_view old);
+std::size_t ReplacePunctuationWithAt(char* d, std::size_t n, std::string_view old, CodePage page);
 } // namespace detail
 
 } // namespace quorvel

@@ -954,13 +954,22 @@ void TestMainWindow::importOddInput() {
 // A UTF-8 list shows as itself, is exported as itself, and a Chinese domain
 // typed into Memo1 is found in it.
 void TestMainWindow::viewsShowUtf8Text() {
-    const QByteArray list = QStringLiteral("张三@例子.中国\n李四@qq.com\n").toUtf8();
+    const QByteArray list = QStringLiteral("张三@例子.中国\n李四@qq.com\n张@@ＱＱ.com\n").toUtf8();
     import(list);
-    retype(control<QPlainTextEdit>("Memo1"), QStringLiteral("例子.中国"));
+    // The lookup folds the full-width letters as for a CP936 list.
+    retype(control<QPlainTextEdit>("Memo1"), QStringLiteral("例子.中国\n@ｑｑ.COM"));
     click("SpeedButton5");
-    QCOMPARE(shownEntries("ListView1"), QStringList{QStringLiteral("张三@例子.中国")});
+    QCOMPARE(shownEntries("ListView1"),
+             (QStringList{QStringLiteral("张三@例子.中国"), QStringLiteral("张@@ＱＱ.com")}));
     QCOMPARE(shownEntries("ListView2"), QStringList{QStringLiteral("李四@qq.com")});
-    QCOMPARE(exported("SpeedButton3") + exported("SpeedButton4"), list);
+    QCOMPARE(exported("SpeedButton3") + exported("SpeedButton4"),
+             QStringLiteral("张三@例子.中国\n张@@ＱＱ.com\n李四@qq.com\n").toUtf8());
+
+    // The rules read UTF-8: 张's last byte, a lead byte in CP936, does not
+    // hide the first "@".
+    click("SpeedButton2");
+    QCOMPARE(shownEntries("ListView1"),
+             (QStringList{QStringLiteral("李四@qq.com"), QStringLiteral("张@ＱＱ.com")}));
 }
 
 // 200 MB without a line end is one line like any other.

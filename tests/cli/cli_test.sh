@@ -183,5 +183,39 @@ for cmd in correct filter; do
     check "zero byte then 2 MB ($cmd): one line" equals "$(sed 's/ .*//' "$WORK/out")" "总数：1"
 done
 
+# One list in three encodings gives the same addresses, each in its own:
+# UTF-8's 张 ends in a byte that CP936 would take for a lead byte, and the
+# full-width ＱＱ folds in either encoding.
+printf '张@@QQ.com\n 李四@163.COM.cn123 \n王五.@example.com\n赵六@新浪.com\nx@ｑｑ.com\nzhang@@qq.con\n' \
+    >"$WORK/list.utf8"
+printf 'ＱＱ.COM\n新浪.COM\n' >"$WORK/domains.utf8"
+iconv -f UTF-8 -t GBK "$WORK/list.utf8" >"$WORK/list.gbk"
+iconv -f UTF-8 -t GBK "$WORK/domains.utf8" >"$WORK/domains.gbk"
+{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$WORK/list.utf8"; } >"$WORK/list.utf16"
+{ printf '\xfe\xff'; iconv -f UTF-8 -t UTF-16BE "$WORK/list.utf8" | sed 's/\x00\n/\x00\r\x00\n/g'; } \
+    >"$WORK/list.utf16be-crlf"
+printf '张@qq.com\n李四@163.com.cn\n王五@example.com\n赵六@新浪.com\nx@ｑｑ.com\n' >"$WORK/want-m.utf8"
+printf 'zhang@qq.con\n' >"$WORK/want-f.utf8"
+for cmd in correct filter; do
+    for list in utf8 gbk utf16 utf16be-crlf; do
+        domains=$WORK/domains.utf8
+        [ "$list" = gbk ] && domains=$WORK/domains.gbk
+        "$CLI" $cmd --domains "$domains" "$WORK/list.$list" "$WORK/m.$cmd.$list" "$WORK/f.$cmd.$list" \
+            >/dev/null
+    done
+    check "$cmd: GBK gives the UTF-8 list's addresses" equals \
+        "$(iconv -f GBK -t UTF-8 "$WORK/m.$cmd.gbk" "$WORK/f.$cmd.gbk")" \
+        "$(cat "$WORK/m.$cmd.utf8" "$WORK/f.$cmd.utf8")"
+    for list in utf16 utf16be-crlf; do
+        check "$cmd: $list gives them with a mark" equals \
+            "$(cat "$WORK/m.$cmd.$list"):$(cat "$WORK/f.$cmd.$list")" \
+            "$(printf '\xef\xbb\xbf'; cat "$WORK/m.$cmd.utf8"):$(printf '\xef\xbb\xbf'; cat "$WORK/f.$cmd.utf8")"
+    done
+done
+check "UTF-8 correct meets" same "$WORK/m.correct.utf8" "$WORK/want-m.utf8"
+check "UTF-8 correct fails" same "$WORK/f.correct.utf8" "$WORK/want-f.utf8"
+check "UTF-8 filter folds full-width letters" equals "$(cat "$WORK/m.filter.utf8")" \
+    "$(printf '赵六@新浪.com\nx@ｑｑ.com')"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

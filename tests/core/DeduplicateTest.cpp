@@ -34,6 +34,7 @@ struct Case {
 
 constexpr auto kBytes = EntryComparison::Bytes;
 constexpr auto kDomain = EntryComparison::DomainIgnoringCase;
+constexpr auto kUtf8Domain = EntryComparison::Utf8DomainIgnoringCase;
 
 const Case kCases[] = {
     {"empty list", kBytes, {}, {}},
@@ -85,6 +86,15 @@ const Case kCases[] = {
      kDomain,
      {"a@\xc4\xe3", "a@\xe4\xe3"},
      {"a@\xc4\xe3", "a@\xe4\xe3"}},
+    // UTF-8: 张 is E5 BC A0, whose last byte CP936 would take for a lead byte.
+    {"UTF-8 domain: a letter after a character folds",
+     kUtf8Domain,
+     {"a@\xe5\xbc\xa0X.com", "a@\xe5\xbc\xa0x.com", "A@\xe5\xbc\xa0x.com"},
+     {"a@\xe5\xbc\xa0X.com", "A@\xe5\xbc\xa0x.com"}},
+    {"UTF-8 domain: other bytes compare as they are",
+     kUtf8Domain,
+     {"a@\xc3\xa9.com", "a@\xc3\x89.com"},
+     {"a@\xc3\xa9.com", "a@\xc3\x89.com"}},
 };
 
 class RemoveDuplicatesTable : public ::testing::TestWithParam<Case> {};

@@ -85,9 +85,44 @@ TEST(DomainKey, IgnoresLetterCaseOnly) {
             << testing::PrintToString(c.a) << " vs " << testing::PrintToString(c.b);
 }
 
+// In a UTF-8 list, characters are UTF-8's: the same letters fold, and
+// CP936's pairs are bytes of no character.
+TEST(DomainKey, Utf8ListsFoldUtf8Characters) {
+    struct Case {
+        std::string a, b;
+        bool equal;
+    } cases[] = {
+        {"Example.COM", "example.com", true},
+        {"\xc3\x84\xc3\x96.de", "\xc3\xa4\xc3\xb6.DE", true}, // ÄÖ, äö
+        {"\xef\xbc\xa1"
+         "b.com",
+         "\xef\xbd\x81"
+         "B.com",
+         true},                                          // full-width A, a
+        {"\xe5\xbc\xa0.com", "\xe5\xbc\xa0.COM", true},  // 张
+        {"\xe5\xbc\xa0.com", "\xe6\x9d\x8e.com", false}, // 张, 李
+        {"\xa3\xc1", "\xa3\xe1", false},                 // CP936's Ａ, ａ
+        {"\xe5\xbc"
+         "A",
+         "\xe5\xbc"
+         "a",
+         true}, // a cut sequence
+        {"\xff"
+         "a",
+         "\xff"
+         "A",
+         true},
+        {"\xff", "\xfe", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EqualIgnoringCase(c.a, c.b, CodePage::Utf8), c.equal)
+            << testing::PrintToString(c.a) << " vs " << testing::PrintToString(c.b);
+}
+
 TEST(DomainList, IndexGivesTheSameAnswerAsComparingEveryLine) {
-    const std::string pieces[] = {"a",        "A",        "q",    "Q",    ".", "-", " ",
-                                  "\xa3\xc1", "\xa3\xe1", "\x81", "\xff", "@", ""};
+    const std::string pieces[] = {"a",    "A",        "q",        "Q",        ".",        "-",
+                                  " ",    "@",        "",         "\xa3\xc1", "\xa3\xe1", "\x81",
+                                  "\xff", "\xc3\x84", "\xc3\xa4", "\xe5\xbc", "\xa0"};
     std::mt19937 rng(99);
     auto randomText = [&] {
         std::string s;
@@ -97,15 +132,16 @@ TEST(DomainList, IndexGivesTheSameAnswerAsComparingEveryLine) {
         return s;
     };
     for (int round = 0; round < 3000; ++round) {
+        const CodePage page = round % 2 ? CodePage::Utf8 : CodePage::Cp936;
         std::vector<std::string> lines(rng() % 5);
         for (auto& l : lines)
             l = randomText();
-        DomainList list(lines);
+        DomainList list(lines, page);
         for (int k = 0; k < 20; ++k) {
             std::string domain = randomText();
             bool scanned = false;
             for (const auto& l : lines)
-                scanned = scanned || EqualIgnoringCase(l, domain);
+                scanned = scanned || EqualIgnoringCase(l, domain, page);
             ASSERT_EQ(IsListed(list, domain), scanned);
         }
     }

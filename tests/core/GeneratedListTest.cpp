@@ -58,6 +58,8 @@ std::string awkwardLines() {
              "a@abcdefghijklmnopqrstuvwx", "a@abcdefghijklmnopqrstuvwxY",
              // Upper case past the 32 bytes of the two-piece key.
              "a@XXMAIL.EXAMPLE-COMPANY.COM.CN.HK9", "a@XXMAIL.EXAMPLE-COMPANY.COM.CN.HK99",
+             // UTF-8's 张 ends in a byte that CP936 takes for a lead byte.
+             "\xe5\xbc\xa0@@qq.com", "\xe5\xbc\xa0@.QQ.com", "\xe5\xbc\xa0.@qq.com",
              // Past the one pass's 64 bytes: every step, and the domain's cap.
              " _Li..Wang" + y64 + "@@-Q" + y64 + "..com.cnX. ", "a@" + std::string(300, 'Z'),
              std::string(300, 'z') + ".com.cn"}) {
@@ -103,6 +105,8 @@ TEST(GeneratedList, CorrectTextEqualsThePlainStepsLineByLine) {
     const SuffixLists lists[] = {
         {defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes, defaults::FourLetterSuffixes},
         {".de#.cn", ".com", ""},
+        {defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes, defaults::FourLetterSuffixes,
+         CodePage::Utf8},
     };
     for (const std::string& text : {generated(4, 100000), awkwardLines()}) {
         for (const SuffixLists& l : lists) {
@@ -184,6 +188,8 @@ TEST(GeneratedList, CorrectorAndItsExplanationsEqualThePlainSteps) {
     const SuffixLists lists[] = {
         {defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes, defaults::FourLetterSuffixes},
         {".de#.cn", ".com", ""},
+        {defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes, defaults::FourLetterSuffixes,
+         CodePage::Utf8},
     };
     for (const SuffixLists& l : lists) {
         Corrector corrector(l);

@@ -107,6 +107,31 @@ TEST(TextReplaceAll, Table) {
         EXPECT_EQ(TextReplaceAll(c.s, c.old, c.replacement), c.expected) << c.s << " / " << c.old;
 }
 
+// UTF-8 never puts an ASCII byte inside a character: no byte is stepped
+// over, where CP936 would take the first "@" after 张's last byte, a lead
+// byte there, for a character's second byte.
+TEST(TextReplaceAll, Utf8StepsOverNothing) {
+    struct Case {
+        std::string_view s, old, cp936, utf8;
+    } cases[] = {
+        {"\xE5\xBC\xA0@@qq.com", "@@", "\xE5\xBC\xA0@@qq.com", "\xE5\xBC\xA0@qq.com"},
+        {"\x81@@", "@@", "\x81@@", "\x81@"},
+        // bytes, as those of a list's invalid sequences
+        {"\xC3\xA9"
+         "a",
+         "\xA9"
+         "A",
+         "\xC3\xA9"
+         "a",
+         "\xC3!"},
+    };
+    for (const auto& c : cases) {
+        const std::string_view replacement = c.old == "@@" ? "@" : "!";
+        EXPECT_EQ(TextReplaceAll(c.s, c.old, replacement), c.cp936) << c.s;
+        EXPECT_EQ(TextReplaceAll(c.s, c.old, replacement, CodePage::Utf8), c.utf8) << c.s;
+    }
+}
+
 TEST(TextReplaceAll, InPlacePunctuationPassMatchesTheGeneralOne) {
     // The in-place pass used by the rules must give what TextReplaceAll gives.
     const std::string alphabet = "@@@..-_ab\x81\xfe\xa1";
@@ -118,9 +143,12 @@ TEST(TextReplaceAll, InPlacePunctuationPassMatchesTheGeneralOne) {
         for (std::size_t i = 0; i < n; ++i)
             s.push_back(alphabet[rng() % alphabet.size()]);
         for (std::string_view old : olds) {
-            std::string inPlace = s;
-            detail::ReplacePunctuationWithAt(inPlace, old);
-            ASSERT_EQ(inPlace, TextReplaceAll(s, old, "@")) << "s=" << s << " old=" << old;
+            for (const CodePage page : {CodePage::Cp936, CodePage::Utf8}) {
+                std::string inPlace = s;
+                detail::ReplacePunctuationWithAt(inPlace, old, page);
+                ASSERT_EQ(inPlace, TextReplaceAll(s, old, "@", page))
+                    << "s=" << s << " old=" << old;
+            }
         }
     }
 }

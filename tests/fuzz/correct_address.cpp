@@ -31,7 +31,8 @@ bool isEdge(char c) {
 
 std::string describe(std::string_view line, const SuffixLists& lists) {
     return "line " + fuzz::Escaped(line) + " lists " + fuzz::Escaped(lists.two) + " " +
-           fuzz::Escaped(lists.three) + " " + fuzz::Escaped(lists.four);
+           fuzz::Escaped(lists.three) + " " + fuzz::Escaped(lists.four) +
+           (lists.page == CodePage::Utf8 ? " (UTF-8)" : "");
 }
 
 std::string describe(std::string_view line, const SuffixLists& lists, const CorrectedAddress& r) {
@@ -43,14 +44,15 @@ std::string describe(std::string_view line, const SuffixLists& lists, const Corr
 void checkLine(std::string_view line, const SuffixLists& lists) {
     const ExplainedAddress explained = ExplainAddress(line, lists);
     const CorrectedAddress& plain = explained.address;
-    const CorrectedAddress fast = CorrectAddress(line, lists.two, lists.three, lists.four);
+    Corrector corrector(lists);
+    const CorrectedView view = corrector.correct(line);
+    const CorrectedAddress fast{std::string(view.LocalPart), std::string(view.Domain), view.Meets};
     FUZZ_CHECK(fast.LocalPart == plain.LocalPart && fast.Domain == plain.Domain &&
                    fast.Meets == plain.Meets,
                describe(line, lists, fast) + "\n  step by step " + fuzz::Escaped(plain.LocalPart) +
                    " @ " + fuzz::Escaped(plain.Domain) + (plain.Meets ? " meets" : " fails"));
 
     // The fast explanation: the same address and the same changes.
-    Corrector corrector(lists);
     std::string out(line.size() + 32, '\0');
     bool meets = false;
     Changes changes;
@@ -91,8 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     const ByteList lines = fuzz::LinesAtLf(parts[0]);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        checkLine(lines[i], lists);
+    for (const CodePage page : {CodePage::Cp936, CodePage::Utf8}) {
+        SuffixLists read = lists;
+        read.page = page;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            checkLine(lines[i], read);
+    }
 
     // The command: one entry per line, in order, in the view that the
     // verdict names, and its caption is local part "@" domain.

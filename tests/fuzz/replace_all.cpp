@@ -1,6 +1,7 @@
 // TextReplaceAll against a second implementation that follows the written
 // algorithm step by step, slowly and literally; and the in-place pass of
-// the correction rules against TextReplaceAll for the olds it takes.
+// the correction rules against TextReplaceAll for the olds it takes; under
+// both code pages, UTF-8's having no double-byte characters to step over.
 //
 // Input: s, a zero byte, old, a zero byte, the replacement. Missing parts
 // are "@@" and "@".
@@ -16,17 +17,19 @@
 
 namespace {
 
-bool isLead(char c) {
+using quorvel::CodePage;
+
+bool isLead(char c, CodePage page) {
     auto b = static_cast<unsigned char>(c);
-    return b >= 0x81 && b <= 0xFE;
+    return page == CodePage::Cp936 && b >= 0x81 && b <= 0xFE;
 }
 
 // 'a'-'z' to 'A'-'Z' in the single-byte characters, read from the start;
 // double-byte characters stay as they are.
-std::string upperCopy(std::string_view t) {
+std::string upperCopy(std::string_view t, CodePage page) {
     std::string u(t);
     for (std::size_t i = 0; i < u.size(); ++i) {
-        if (isLead(u[i]))
+        if (isLead(u[i], page))
             ++i;
         else if (u[i] >= 'a' && u[i] <= 'z')
             u[i] = static_cast<char>(u[i] - 0x20);
@@ -36,10 +39,10 @@ std::string upperCopy(std::string_view t) {
 
 // Which bytes of t are the second byte of a double-byte character, reading
 // characters from the start of t.
-std::vector<bool> trailBytes(std::string_view t) {
+std::vector<bool> trailBytes(std::string_view t, CodePage page) {
     std::vector<bool> trail(t.size(), false);
     for (std::size_t i = 0; i < t.size(); ++i) {
-        if (isLead(t[i]) && i + 1 < t.size()) {
+        if (isLead(t[i], page) && i + 1 < t.size()) {
             trail[i + 1] = true;
             ++i;
         }
@@ -48,11 +51,11 @@ std::vector<bool> trailBytes(std::string_view t) {
 }
 
 std::string referenceReplaceAll(std::string_view s, std::string_view old,
-                                std::string_view replacement) {
+                                std::string_view replacement, CodePage page) {
     // 1. Upper-case copies; rest is s, search the copy of s.
-    const std::string upperOld = upperCopy(old);
+    const std::string upperOld = upperCopy(old, page);
     std::string rest(s);
-    std::string search = upperCopy(s);
+    std::string search = upperCopy(s, page);
     std::string result;
     for (;;) {
         // 2. The leftmost occurrence that does not begin on a trail byte,
@@ -60,7 +63,7 @@ std::string referenceReplaceAll(std::string_view s, std::string_view old,
         // found.
         std::size_t p = std::string::npos;
         if (!upperOld.empty()) {
-            const std::vector<bool> trail = trailBytes(search);
+            const std::vector<bool> trail = trailBytes(search, page);
             for (std::size_t at = search.find(upperOld); at != std::string::npos;
                  at = search.find(upperOld, at + 1)) {
                 if (!trail[at]) {
@@ -81,17 +84,18 @@ std::string referenceReplaceAll(std::string_view s, std::string_view old,
     }
 }
 
-std::string describe(std::string_view s, std::string_view old, std::string_view replacement) {
+std::string describe(std::string_view s, std::string_view old, std::string_view replacement,
+                     CodePage page) {
     return "s " + fuzz::Escaped(s) + " old " + fuzz::Escaped(old) + " new " +
-           fuzz::Escaped(replacement);
+           fuzz::Escaped(replacement) + (page == CodePage::Utf8 ? " (UTF-8)" : "");
 }
 
 // The in-place pass must give what TextReplaceAll(s, old, "@") gives.
-void checkInPlace(std::string_view s, std::string_view old) {
+void checkInPlace(std::string_view s, std::string_view old, CodePage page) {
     std::string inPlace(s);
-    quorvel::detail::ReplacePunctuationWithAt(inPlace, old);
-    const std::string general = quorvel::TextReplaceAll(s, old, "@");
-    FUZZ_CHECK(inPlace == general, describe(s, old, "@") + "\n  in place " +
+    quorvel::detail::ReplacePunctuationWithAt(inPlace, old, page);
+    const std::string general = quorvel::TextReplaceAll(s, old, "@", page);
+    FUZZ_CHECK(inPlace == general, describe(s, old, "@", page) + "\n  in place " +
                                        fuzz::Escaped(inPlace) + "\n  general " +
                                        fuzz::Escaped(general));
 }
@@ -105,21 +109,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view old = parts.size() > 1 ? parts[1] : "@@";
     const std::string_view replacement = parts.size() > 2 ? parts[2] : "@";
 
-    const std::string got = quorvel::TextReplaceAll(s, old, replacement);
-    const std::string expected = referenceReplaceAll(s, old, replacement);
-    FUZZ_CHECK(got == expected, describe(s, old, replacement) + "\n  got " + fuzz::Escaped(got) +
-                                    "\n  expected " + fuzz::Escaped(expected));
+    for (const CodePage page : {CodePage::Cp936, CodePage::Utf8}) {
+        const std::string got = quorvel::TextReplaceAll(s, old, replacement, page);
+        const std::string expected = referenceReplaceAll(s, old, replacement, page);
+        FUZZ_CHECK(got == expected, describe(s, old, replacement, page) + "\n  got " +
+                                        fuzz::Escaped(got) + "\n  expected " +
+                                        fuzz::Escaped(expected));
 
-    // The in-place pass takes olds made of "@", ".", "-" and "_": the fuzzed
-    // old mapped onto those four, and every old that the rules pass.
-    std::string punctuation(old);
-    for (char& c : punctuation)
-        c = "@.-_"[static_cast<unsigned char>(c) & 3];
-    checkInPlace(s, punctuation);
-    FUZZ_CHECK(quorvel::TextReplaceAll(s, punctuation, "@") ==
-                   referenceReplaceAll(s, punctuation, "@"),
-               describe(s, punctuation, "@"));
-    for (std::string_view entry : quorvel::tables::AtRepairs)
-        checkInPlace(s, entry);
+        // The in-place pass takes olds made of "@", ".", "-" and "_": the
+        // fuzzed old mapped onto those four, and every old that the rules
+        // pass.
+        std::string punctuation(old);
+        for (char& c : punctuation)
+            c = "@.-_"[static_cast<unsigned char>(c) & 3];
+        checkInPlace(s, punctuation, page);
+        FUZZ_CHECK(quorvel::TextReplaceAll(s, punctuation, "@", page) ==
+                       referenceReplaceAll(s, punctuation, "@", page),
+                   describe(s, punctuation, "@", page));
+        for (std::string_view entry : quorvel::tables::AtRepairs)
+            checkInPlace(s, entry, page);
+    }
     return 0;
 }
