@@ -7,7 +7,8 @@
 //
 // Input: a mode byte, then the text. The mode's low three bits choose the
 // encoding the reader is told (auto, gbk, utf-8, utf-16le, utf-16be; auto
-// again for 5 to 7); all of it seeds the pieces.
+// again for 5 to 7), its fourth bit adds a read in one large buffer to the
+// small reads (every reader costs a 4 MB head); all of it seeds the pieces.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -196,7 +197,6 @@ Utf16Expected expectedUtf16(std::string_view text, bool bigEndian) {
 
 void checkUtf16(std::string_view text, bool bigEndian, Random& random) {
     const Utf16Expected expected = expectedUtf16(text, bigEndian);
-    const std::string endian = bigEndian ? " big-endian" : " little-endian";
     std::vector<Cuts> sets = pieceSets(text.size(), random);
     sets.push_back({}); // whole
     for (const Cuts& cuts : sets) {
@@ -208,14 +208,16 @@ void checkUtf16(std::string_view text, bool bigEndian, Random& random) {
             return ok;
         });
         ok = ok && decoder.finish();
-        const std::string details = describe(text, cuts) + endian + " gave " + fuzz::Escaped(out);
-        FUZZ_CHECK(ok == !expected.error, details);
-        if (!ok)
-            FUZZ_CHECK(decoder.errorOffset() == *expected.error,
-                       details + " error at " + std::to_string(decoder.errorOffset()));
+        auto details = [&] {
+            return describe(text, cuts) + (bigEndian ? " big-endian" : " little-endian") +
+                   " gave " + fuzz::Escaped(out) + ", error at " +
+                   (ok ? "none" : std::to_string(decoder.errorOffset()));
+        };
+        FUZZ_CHECK(ok == !expected.error, details());
+        FUZZ_CHECK(ok || decoder.errorOffset() == *expected.error, details());
         // Whatever came before the error is the conversion of those bytes;
         // the reader throws it away, but it must not be garbage either.
-        FUZZ_CHECK(out == expected.utf8, details + ", expected " + fuzz::Escaped(expected.utf8));
+        FUZZ_CHECK(out == expected.utf8, details() + ", expected " + fuzz::Escaped(expected.utf8));
     }
 }
 
@@ -269,42 +271,44 @@ ReadResult readList(const std::string& path, std::optional<Encoding> chosen, Nex
     return r;
 }
 
-void checkReader(std::string_view text, std::optional<Encoding> chosen, Random& random) {
-    static MemoryFile file;
-    const std::string& path = file.hold(text);
-    const ReadResult large = readList(path, chosen, [] { return quorvel::kReadChunk; });
-    const ReadResult small = readList(path, chosen, [&] { return 1 + random.next() % 7; });
-    const std::string details = fuzz::Escaped(text) + " read as " + name(large.encoding);
-
+// The reader must give the text's bytes after the mark it skips, turned
+// into UTF-8 when the text is UTF-16, or the error naming the first bad
+// byte; in reads of a few bytes, and, when large is set, in one large read.
+void checkReader(std::string_view text, std::optional<Encoding> chosen, bool large,
+                 Random& random) {
     ListEncoding expected = ruleEncoding(text);
     if (chosen) {
         const bool marked = expected.byteOrderMark && expected.encoding == *chosen;
         expected = {*chosen, *chosen != Encoding::Gbk && marked};
     }
-    FUZZ_CHECK(large.encoding == expected, details);
-    FUZZ_CHECK(small.encoding == expected, details);
-
     const std::size_t mark =
         expected.byteOrderMark ? (expected.encoding == Encoding::Utf8 ? 3 : 2) : 0;
-    const std::string_view body = text.substr(mark);
-    bool ok = true;
-    std::string bytes(body), error;
+    static MemoryFile file;
+    const std::string& path = file.hold(text);
+    ReadResult want{expected, true, std::string(text.substr(mark)), {}};
     if (expected.encoding == Encoding::Utf16Le || expected.encoding == Encoding::Utf16Be) {
-        const Utf16Expected utf16 = expectedUtf16(body, expected.encoding == Encoding::Utf16Be);
-        ok = !utf16.error;
-        bytes = utf16.utf8;
-        if (!ok)
-            error = "Cannot read file " + path + ": it is not valid UTF-16 at byte " +
-                    std::to_string(*utf16.error + mark);
+        const Utf16Expected utf16 =
+            expectedUtf16(text.substr(mark), expected.encoding == Encoding::Utf16Be);
+        want.ok = !utf16.error;
+        want.bytes = want.ok ? utf16.utf8 : std::string();
+        if (utf16.error)
+            want.error = "Cannot read file " + path + ": it is not valid UTF-16 at byte " +
+                         std::to_string(*utf16.error + mark);
     }
-    for (const ReadResult* r : {&large, &small}) {
-        const char* which = r == &large ? " in large reads" : " in small reads";
-        FUZZ_CHECK(r->ok == ok, details + which + ": " + r->error);
-        if (ok)
-            FUZZ_CHECK(r->bytes == bytes, details + which + " gave " + fuzz::Escaped(r->bytes));
-        else
-            FUZZ_CHECK(r->error == error, details + which + ": " + r->error);
-    }
+
+    auto check = [&](const ReadResult& r, const char* how) {
+        auto details = [&] {
+            return fuzz::Escaped(text) + how + " read as " + name(r.encoding) + ", gave " +
+                   fuzz::Escaped(r.bytes) + " " + r.error;
+        };
+        FUZZ_CHECK(r.encoding == want.encoding, details() + ", expected " + name(want.encoding));
+        FUZZ_CHECK(r.ok == want.ok, details());
+        FUZZ_CHECK(!r.ok || r.bytes == want.bytes, details());
+        FUZZ_CHECK(r.ok || r.error == want.error, details());
+    };
+    check(readList(path, chosen, [&] { return 1 + random.next() % 7; }), " in small reads");
+    if (large)
+        check(readList(path, chosen, [] { return quorvel::kReadChunk; }), " in one large read");
 }
 
 } // namespace
@@ -324,6 +328,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkDetection(text, random);
     checkUtf16(text, false, random);
     checkUtf16(text, true, random);
-    checkReader(text, chosen, random);
+    checkReader(text, chosen, (mode & 8) != 0, random);
     return 0;
 }
