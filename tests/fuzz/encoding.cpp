@@ -115,9 +115,8 @@ ListEncoding ruleEncoding(std::string_view text) {
 
 void checkDetection(std::string_view text, Random& random) {
     const ListEncoding whole = quorvel::DetectEncoding(text);
-    FUZZ_CHECK(whole == ruleEncoding(text),
-               fuzz::Escaped(text) + " detected " + name(whole) + ", rule " +
-                   name(ruleEncoding(text)));
+    FUZZ_CHECK(whole == ruleEncoding(text), fuzz::Escaped(text) + " detected " + name(whole) +
+                                                ", rule " + name(ruleEncoding(text)));
     for (const Cuts& cuts : pieceSets(text.size(), random)) {
         quorvel::EncodingDetector detector;
         std::size_t fed = 0;
@@ -132,8 +131,8 @@ void checkDetection(std::string_view text, Random& random) {
             return more;
         });
         const ListEncoding pieces = detector.result(true);
-        FUZZ_CHECK(pieces == whole, describe(text, cuts) + ": " + name(pieces) +
-                                        " in pieces, " + name(whole) + " whole");
+        FUZZ_CHECK(pieces == whole, describe(text, cuts) + ": " + name(pieces) + " in pieces, " +
+                                        name(whole) + " whole");
     }
 }
 
@@ -319,8 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0];
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     static constexpr std::optional<Encoding> kChosen[] = {
-        std::nullopt,      Encoding::Gbk,     Encoding::Utf8,
-        Encoding::Utf16Le, Encoding::Utf16Be,
+        std::nullopt, Encoding::Gbk, Encoding::Utf8, Encoding::Utf16Le, Encoding::Utf16Be,
     };
     const std::optional<Encoding> chosen = (mode & 7) < 5 ? kChosen[mode & 7] : std::nullopt;
 
