@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 
 #include <limits>
@@ -427,6 +429,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::importAtStart(const QStringList& arguments) {
+    if (arguments.size() < 2)
+        return;
+    // A full path, as the open dialog would give it.
+    QTimer::singleShot(0, this, [this, path = QFileInfo(arguments.at(1)).absoluteFilePath()] {
+        importChosenFile(path);
+    });
 }
 
 void TForm1::fileDragEvent(QDropEvent* event) {

@@ -5,6 +5,7 @@
 // shortcut that works wherever the focus is.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -54,6 +55,9 @@ public:
     /// Imports path as "导入电邮" does when the dialog returns it; the
     /// dialog offers it the next time.
     void importChosenFile(const QString& path);
+    /// quorvel FILE: imports FILE (relative to the working folder) once the
+    /// window shows, as "导入电邮" would; without it, nothing.
+    void importAtStart(const QStringList& arguments);
     /// Removes from a view every entry that repeats an earlier one.
     void removeDuplicates(ResultView view);
     void exportReport(ResultView view);

@@ -1,13 +1,10 @@
 // quorvel: the window.
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include "AppInfo.h"
 #include "Pictures.h"
@@ -29,14 +26,6 @@ bool displayAvailable() {
 #else
     return true;
 #endif
-}
-
-// quorvel FILE: the file to import once the window shows, as a full path,
-// as the open dialog would give it.
-std::optional<QString> fileToImport(const QStringList& arguments) {
-    if (arguments.size() < 2)
-        return std::nullopt;
-    return QFileInfo(arguments.at(1)).absoluteFilePath();
 }
 
 } // namespace
@@ -61,7 +50,6 @@ int main(int argc, char** argv) {
 
     quorvel::TForm1 form;
     form.show();
-    if (const std::optional<QString> file = fileToImport(QApplication::arguments()))
-        QTimer::singleShot(0, &form, [&form, path = *file] { form.importChosenFile(path); });
+    form.importAtStart(QApplication::arguments());
     return QApplication::exec();
 }

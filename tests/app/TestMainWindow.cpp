@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -297,6 +298,7 @@ private Q_SLOTS:
     void drops();
     void droppedFileFails_data();
     void droppedFileFails();
+    void fileAtStart();
     void progress();
     void minimumSize();
     void newListStartsAtTheLeft();
@@ -1886,6 +1888,32 @@ void TestMainWindow::droppedFileFails() {
     QCOMPARE(messages[0].icon, QMessageBox::Critical);
     QCOMPARE(panels(), before);
     checkWindowGoesOn();
+}
+
+// quorvel FILE imports FILE, found from the working folder, as the import
+// does; a missing one gets the import's error box, and without one nothing
+// happens.
+void TestMainWindow::fileAtStart() {
+    writeFile(path(QStringLiteral("列表.txt")), batchFixture("input.txt"));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+
+    const QStringList unchanged = panels();
+    m_form->importAtStart({QStringLiteral("quorvel")});
+    QTest::qWait(50);
+    QCOMPARE(panels(), unchanged);
+
+    m_form->importAtStart({QStringLiteral("quorvel"), QStringLiteral("missing.txt")});
+    QList<DialogHook::Message> messages;
+    QTRY_VERIFY((messages += DialogHook::takeMessages(), !messages.isEmpty()));
+    QCOMPARE(messages.value(0).text,
+             QStringLiteral("Cannot open file %1.").arg(path(QStringLiteral("missing.txt"))));
+
+    m_form->importAtStart({QStringLiteral("quorvel"), QStringLiteral("列表.txt")});
+    QTRY_COMPARE(panel(6), QStringLiteral("共导入电邮：13"));
+    click("SpeedButton2");
+    QCOMPARE(exported("SpeedButton3"), batchFixture("correct-meets.txt"));
 }
 
 // Long work shows its progress under the status bar's texts, lets the window
