@@ -152,6 +152,8 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, std::string_view text,
     // The suffix lists have no length limit of their own.
     edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setGeometry(geometry);
+    // A list wider than its field is read from its start.
+    edit->setCursorPosition(0);
     return edit;
 }
 
