@@ -44,79 +44,87 @@ TEST(DomainListLines, EmptyLastLineDoesNotCount) {
     EXPECT_EQ(DomainListLines(std::string(5000, 'z')), L{std::string(4096, 'z')});
 }
 
-TEST(DomainKey, IgnoresLetterCaseOnly) {
-    struct Case {
-        std::string a, b;
-        bool equal;
-    } cases[] = {
-        {"Example.COM", "example.com", true},
-        {"qq.com", "qq.com ", false},
-        {"qq.com", " qq.com", false},
-        {"qq.com", "qq.co", false},
-        {"[", "{", false}, // only letters fold
-        {"", "", true},
-        // Full-width Latin and Greek letters of CP936 fold like any letter.
-        {"\xa3\xc1"
-         "b.com",
-         "\xa3\xe1"
-         "B.com",
-         true},
-        {"\xa6\xa1", "\xa6\xc1", true},
-        // Different Chinese characters stay different.
-        {"\xc4\xe3", "\xba\xc3", false},
-        // Bytes that do not decode compare as themselves.
-        {"\xff"
-         "a",
-         "\xff"
-         "A",
-         true},
-        {"\xff", "\xfe", false},
-        {"a\x81", "a\x81", true},
-        {"a\x81", "a\x82", false},
-        // A trail byte that is a capital letter is part of its character.
-        {"\x81"
-         "A",
-         "\x81"
-         "a",
-         false},
-    };
+namespace {
+
+// Pairs of texts, and whether they are equal with letter case ignored.
+struct CaseCase {
+    std::string a, b;
+    bool equal;
+};
+
+void expectEqualIgnoringCase(const std::vector<CaseCase>& cases, CodePage page) {
     for (const auto& c : cases)
-        EXPECT_EQ(EqualIgnoringCase(c.a, c.b), c.equal)
+        EXPECT_EQ(EqualIgnoringCase(c.a, c.b, page), c.equal)
             << testing::PrintToString(c.a) << " vs " << testing::PrintToString(c.b);
+}
+
+} // namespace
+
+TEST(DomainKey, IgnoresLetterCaseOnly) {
+    expectEqualIgnoringCase(
+        {
+            {"Example.COM", "example.com", true},
+            {"qq.com", "qq.com ", false},
+            {"qq.com", " qq.com", false},
+            {"qq.com", "qq.co", false},
+            {"[", "{", false}, // only letters fold
+            {"", "", true},
+            // Full-width Latin and Greek letters of CP936 fold like any letter.
+            {"\xa3\xc1"
+             "b.com",
+             "\xa3\xe1"
+             "B.com",
+             true},
+            {"\xa6\xa1", "\xa6\xc1", true},
+            // Different Chinese characters stay different.
+            {"\xc4\xe3", "\xba\xc3", false},
+            // Bytes that do not decode compare as themselves.
+            {"\xff"
+             "a",
+             "\xff"
+             "A",
+             true},
+            {"\xff", "\xfe", false},
+            {"a\x81", "a\x81", true},
+            {"a\x81", "a\x82", false},
+            // A trail byte that is a capital letter is part of its character.
+            {"\x81"
+             "A",
+             "\x81"
+             "a",
+             false},
+        },
+        CodePage::Cp936);
 }
 
 // In a UTF-8 list, characters are UTF-8's: the same letters fold, and
 // CP936's pairs are bytes of no character.
 TEST(DomainKey, Utf8ListsFoldUtf8Characters) {
-    struct Case {
-        std::string a, b;
-        bool equal;
-    } cases[] = {
-        {"Example.COM", "example.com", true},
-        {"\xc3\x84\xc3\x96.de", "\xc3\xa4\xc3\xb6.DE", true}, // ÄÖ, äö
-        {"\xef\xbc\xa1"
-         "b.com",
-         "\xef\xbd\x81"
-         "B.com",
-         true},                                          // full-width A, a
-        {"\xe5\xbc\xa0.com", "\xe5\xbc\xa0.COM", true},  // 张
-        {"\xe5\xbc\xa0.com", "\xe6\x9d\x8e.com", false}, // 张, 李
-        {"\xa3\xc1", "\xa3\xe1", false},                 // CP936's Ａ, ａ
-        {"\xe5\xbc"
-         "A",
-         "\xe5\xbc"
-         "a",
-         true}, // a cut sequence
-        {"\xff"
-         "a",
-         "\xff"
-         "A",
-         true},
-        {"\xff", "\xfe", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(EqualIgnoringCase(c.a, c.b, CodePage::Utf8), c.equal)
-            << testing::PrintToString(c.a) << " vs " << testing::PrintToString(c.b);
+    expectEqualIgnoringCase(
+        {
+            {"Example.COM", "example.com", true},
+            {"\xc3\x84\xc3\x96.de", "\xc3\xa4\xc3\xb6.DE", true}, // ÄÖ, äö
+            {"\xef\xbc\xa1"
+             "b.com",
+             "\xef\xbd\x81"
+             "B.com",
+             true},                                          // full-width A, a
+            {"\xe5\xbc\xa0.com", "\xe5\xbc\xa0.COM", true},  // 张
+            {"\xe5\xbc\xa0.com", "\xe6\x9d\x8e.com", false}, // 张, 李
+            {"\xa3\xc1", "\xa3\xe1", false},                 // CP936's Ａ, ａ
+            {"\xe5\xbc"
+             "A",
+             "\xe5\xbc"
+             "a",
+             true}, // a cut sequence
+            {"\xff"
+             "a",
+             "\xff"
+             "A",
+             true},
+            {"\xff", "\xfe", false},
+        },
+        CodePage::Utf8);
 }
 
 TEST(DomainList, IndexGivesTheSameAnswerAsComparingEveryLine) {
