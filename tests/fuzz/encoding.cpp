@@ -10,8 +10,13 @@
 // again for 5 to 7), its fourth bit adds a read in one large buffer to the
 // small reads (every reader costs a 4 MB head); all of it seeds the pieces.
 
+#if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
+#else
+#include <filesystem>
+#include <fstream>
+#endif
 
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -220,8 +225,10 @@ void checkUtf16(std::string_view text, bool bigEndian, Random& random) {
     }
 }
 
-// An in-memory file with a path, so that FileReader opens it as a regular
-// file without touching the disk.
+// A file with a path, so that FileReader opens it as a regular file: in
+// memory where Linux allows, without touching the disk; elsewhere a
+// temporary file.
+#if defined(__linux__)
 class MemoryFile {
 public:
     MemoryFile() : m_fd(memfd_create("quorvel-fuzz", 0)) {
@@ -239,6 +246,26 @@ private:
     int m_fd;
     std::string m_path;
 };
+#else
+class MemoryFile {
+public:
+    MemoryFile()
+        : m_path((std::filesystem::temp_directory_path() / "quorvel-fuzz-encoding.txt").string()) {}
+    ~MemoryFile() {
+        std::error_code ignored;
+        std::filesystem::remove(m_path, ignored);
+    }
+    const std::string& hold(std::string_view text) {
+        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        FUZZ_CHECK(static_cast<bool>(out.flush()), "writing " + m_path);
+        return m_path;
+    }
+
+private:
+    std::string m_path;
+};
+#endif
 
 struct ReadResult {
     ListEncoding encoding;
