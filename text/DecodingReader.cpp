@@ -1,6 +1,11 @@
 #include "DecodingReader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <thread>
+
+#include <algorithm>
 #include <cstring>
 
 namespace quorvel {
@@ -27,24 +32,94 @@ bool DecodingReader::start(std::string* error) {
         // A regular file is judged whole, but only read on until its first
         // sequence that is not UTF-8: CP936 lists show one early.
         EncodingDetector detector;
-        bool more = detector.feed(m_head);
-        std::string chunk(kReadChunk, '\0');
-        std::uint64_t offset = m_head.size();
-        while (more) {
-            const std::int64_t n = m_file.readAt(offset, chunk.data(), chunk.size(), error);
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            offset += static_cast<std::uint64_t>(n);
-            more = detector.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
-        }
-        m_encoding = detector.result(true);
+        if (!detector.feed(m_head))
+            m_encoding = detector.result(true);
+        else if (!judgeRest(detector, error))
+            return false;
     }
     m_markSize = SkippedMark(m_encoding, m_head);
     m_headPos = m_markSize;
     if (m_encoding.encoding == Encoding::Utf16Le || m_encoding.encoding == Encoding::Utf16Be)
         m_decoder.emplace(m_encoding.encoding == Encoding::Utf16Be);
+    return true;
+}
+
+namespace {
+
+// Feeds detector the bytes of file from from to to, or up to the first
+// sequence that is not UTF-8, or until stop is set. Returns false with
+// error set when the file cannot be read.
+bool feedRange(FileReader& file, std::uint64_t from, std::uint64_t to, EncodingDetector& detector,
+               const std::atomic<bool>& stop, std::string* error) {
+    std::string chunk(kReadChunk, '\0');
+    for (std::uint64_t offset = from; offset < to && !stop;) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), to - offset));
+        const std::int64_t n = file.readAt(offset, chunk.data(), want, error);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        offset += static_cast<std::uint64_t>(n);
+        if (!detector.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n))))
+            break;
+    }
+    return true;
+}
+
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+bool DecodingReader::judgeRest(EncodingDetector& first, std::string* error) {
+    const std::uint64_t from = m_head.size();
+    const std::uint64_t to = m_file.sizeHint();
+    std::atomic<bool> stop = false;
+    if (to < from + kTwoThreadDetection || std::thread::hardware_concurrency() < 2) {
+        if (!feedRange(m_file, from, UINT64_MAX, first, stop, error))
+            return false;
+        m_encoding = first.result(true);
+        return true;
+    }
+    // The rest in two halves, one a thread: a list of ASCII or UTF-8 is read
+    // to its end before it is known, and checking takes longer than reading.
+    // The second half starts at a character, which UTF-8 tells by its
+    // bytes: up to three continuation bytes stay with the first half.
+    std::uint64_t middle = from + (to - from) / 2;
+    char look[3];
+    const std::int64_t looked = m_file.readAt(middle, look, sizeof look, error);
+    if (looked < 0)
+        return false;
+    for (std::int64_t i = 0; i < looked && isContinuationByte(look[i]); ++i)
+        ++middle;
+    EncodingDetector second(false);
+    std::string secondError;
+    bool secondRead = true;
+    std::thread other([&] {
+        try {
+            secondRead = feedRange(m_file, middle, UINT64_MAX, second, stop, &secondError);
+        } catch (const std::bad_alloc&) {
+            secondRead = false;
+            secondError = "Out of memory";
+        }
+        if (!secondRead || !second.validUtf8(false))
+            stop = true;
+    });
+    bool firstRead = feedRange(m_file, from, middle, first, stop, error);
+    if (!firstRead || !first.validUtf8(true))
+        stop = true;
+    other.join();
+    if (!firstRead)
+        return false;
+    if (!secondRead) {
+        *error = secondError;
+        return false;
+    }
+    const bool utf8 = first.validUtf8(true) && second.validUtf8(true) &&
+                      (first.sawHighBytes() || second.sawHighBytes());
+    m_encoding = utf8 ? ListEncoding{Encoding::Utf8, false} : ListEncoding{};
     return true;
 }
 

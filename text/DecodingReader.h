@@ -14,6 +14,9 @@ namespace quorvel {
 
 /// Bytes a list from a pipe is judged on.
 inline constexpr std::size_t kDetectionHead = std::size_t{4} << 20;
+/// A regular file with at least this many bytes after its head is judged
+/// on two threads.
+inline constexpr std::uint64_t kTwoThreadDetection = std::uint64_t{32} << 20;
 
 class DecodingReader {
 public:
@@ -30,6 +33,7 @@ public:
     [[nodiscard]] std::int64_t read(char* buffer, std::size_t size, std::string* error);
 
 private:
+    [[nodiscard]] bool judgeRest(EncodingDetector& first, std::string* error);
     [[nodiscard]] std::int64_t readRaw(char* buffer, std::size_t size, std::string* error);
     [[nodiscard]] bool decodeMore(std::string* error);
     [[nodiscard]] std::string invalidUtf16(std::uint64_t offset) const;

@@ -41,17 +41,27 @@ struct ByteOrderMark {
 /// it has seen enough: at the first sequence that is not UTF-8.
 class EncodingDetector {
 public:
+    /// atStart: the bytes fed begin the text, and may begin with a mark;
+    /// else they begin at a character in its middle, for a part of a text
+    /// checked on its own.
+    explicit EncodingDetector(bool atStart = true) : m_started(!atStart) {}
     /// Takes the next bytes; false once the answer can no longer change.
     bool feed(std::string_view bytes);
     /// The answer for what was fed; complete false when more bytes follow
     /// that were not fed.
     [[nodiscard]] ListEncoding result(bool complete) const;
+    /// For a part of a text: were its bytes UTF-8, and did they hold a byte
+    /// of 0x80 or above? complete: no more bytes follow.
+    [[nodiscard]] bool validUtf8(bool complete) const {
+        return !m_invalid && !(complete && !m_carry.empty());
+    }
+    [[nodiscard]] bool sawHighBytes() const { return m_high; }
 
 private:
     bool scanPiece(std::string_view bytes);
 
     std::string m_carry; ///< a sequence cut at the end of the last piece
-    bool m_started = false;
+    bool m_started;
     bool m_high = false;
     bool m_invalid = false;
     std::optional<ListEncoding> m_marked;

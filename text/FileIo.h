@@ -28,7 +28,8 @@ public:
     /// another program while it was read: an error, not a shorter text.
     [[nodiscard]] std::int64_t read(char* buffer, std::size_t size, std::string* error);
     /// Reads up to size bytes from offset of a regular file, leaving the
-    /// position of read() alone; 0 at the end, -1 on an error.
+    /// position of read() alone; 0 at the end, -1 on an error. Threads may
+    /// call it at once.
     [[nodiscard]] std::int64_t readAt(std::uint64_t offset, char* buffer, std::size_t size,
                                       std::string* error);
     /// The file's size when it is a regular file, else 0 (a hint only).

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "DecodingReader.h"
 #include "Encoding.h"
+#include "TempDir.h"
 
 using namespace quorvel;
 
@@ -154,4 +156,44 @@ TEST(EncodingDetector, answersAsDetectEncodingHoweverTheBytesArePieced) {
                 EXPECT_EQ(head.result(false), DetectEncoding(t.substr(0, b), false))
                     << text << " " << b;
             }
+}
+
+// A large file is judged in two halves on two threads, the second starting
+// at a character: the answer is the whole text's, wherever a character or a
+// fault stands against the cut.
+TEST(DecodingReader, aLargeFileJudgedInHalvesAnswersAsTheWhole) {
+    const std::size_t size = kDetectionHead + kTwoThreadDetection + 1000;
+    const std::size_t middle = kDetectionHead + (size - kDetectionHead) / 2;
+    const std::string zhang = "\xE5\xBC\xA0"; // 张 in UTF-8
+    struct Case {
+        const char* name;
+        std::size_t at; // where bytes stands in a text of ASCII
+        std::string bytes;
+    } cases[] = {
+        {"ASCII only", 0, ""},
+        {"a character across the cut", middle - 1, zhang},
+        {"a character ending at the cut", middle - 3, zhang},
+        {"a character starting at the cut", middle, zhang},
+        {"a character only at the end", size - 3, zhang},
+        {"a character cut short at the cut", middle - 2, zhang.substr(0, 2)},
+        {"a stray continuation byte at the cut", middle, "\xBC"},
+        {"four continuation bytes at the cut", middle - 1, "\xF0\x9F\x98\x80\x80"},
+        {"not UTF-8 at the end only", size - 1, "\xFF"},
+        {"a character, then not UTF-8 before the cut", 100, zhang},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        std::string text(size, 'a');
+        text.replace(c.at, c.bytes.size(), c.bytes);
+        if (std::string_view(c.name).ends_with("before the cut"))
+            text[middle - 10] = '\xD5';
+        const std::string path = dir.path("list.txt");
+        TempDir::write(path, text);
+        FileReader file;
+        std::string error;
+        ASSERT_TRUE(file.open(path, &error)) << error;
+        DecodingReader reader(file, std::nullopt);
+        ASSERT_TRUE(reader.start(&error)) << error;
+        EXPECT_EQ(reader.encoding(), DetectEncoding(text)) << c.name;
+    }
 }

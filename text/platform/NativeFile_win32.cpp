@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <mutex>
 #include <windows.h>
 
 #include "WideText.h"
@@ -147,7 +148,11 @@ std::int64_t readSome(int fd, char* buffer, std::size_t size) {
 
 std::int64_t readAt(int fd, std::uint64_t offset, char* buffer, std::size_t size) {
     const HANDLE handle = handleOf(fd);
-    // A read at an offset moves a synchronous handle's position: it is put back.
+    // A read at an offset moves a synchronous handle's position: it is put
+    // back, one read at a time, so that reads from several threads (as
+    // pread allows) leave the position as it was.
+    static std::mutex oneAtATime;
+    const std::lock_guard<std::mutex> lock(oneAtATime);
     LARGE_INTEGER position{};
     if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) {
         errno = lastError();
