@@ -85,12 +85,4 @@ struct ExplainedAddress {
 [[nodiscard]] Changes FailureReasons(std::string_view localPart, std::string_view domain,
                                      SuffixLists lists);
 
-/// Did the rules leave line exactly as it was? Every step that changes a line
-/// changes its bytes, so then its displayed form is the line itself.
-[[nodiscard]] inline bool LeftAsItIs(std::string_view line, std::string_view localPart,
-                                     std::string_view domain) {
-    return localPart.size() + 1 + domain.size() == line.size() && line.starts_with(localPart) &&
-           line[localPart.size()] == '@' && line.ends_with(domain);
-}
-
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteBuffer.h"
 #include "Csv.h"
 #include "DefaultDomains.h"
 #include "Defaults.h"
@@ -189,6 +190,7 @@ TEST(ExplainAddress, namesEveryStepThatChangedTheLineAndEveryFailedCondition) {
         {"a@qq.xyz", "a@qq.xyz", "ending-not-listed"},
         {"  AB..C@@QQ.COM.cn123 ", "c@qq.com.cn", "trim lower at local-run ending-cut"},
     };
+    Corrector corrector(lists);
     for (const Case& c : cases) {
         const ExplainedAddress e = ExplainAddress(c.line, lists);
         EXPECT_EQ(e.address.LocalPart + "@" + e.address.Domain, c.shown) << c.line;
@@ -197,11 +199,15 @@ TEST(ExplainAddress, namesEveryStepThatChangedTheLineAndEveryFailedCondition) {
         EXPECT_EQ(e.address.Meets, fast.Meets) << c.line;
         EXPECT_EQ(e.address.LocalPart, fast.LocalPart) << c.line;
         EXPECT_EQ(e.address.Domain, fast.Domain) << c.line;
-        // A line the rules leave alone is told by its reasons alone.
-        if (LeftAsItIs(c.line, fast.LocalPart, fast.Domain)) {
-            const Changes reasons =
-                fast.Meets ? Changes() : FailureReasons(fast.LocalPart, fast.Domain, lists);
-            EXPECT_EQ(e.changes, reasons) << c.line;
-        }
+        // The fast path tells the same.
+        ByteBuffer line; // followed by the slack the one pass reads
+        line.append(c.line);
+        std::string out(line.size() + 32, '\0');
+        bool meets = false;
+        Changes changes;
+        EXPECT_EQ(corrector.explainInto(line.view(), out.data(), meets, changes), c.shown)
+            << c.line;
+        EXPECT_EQ(meets, e.address.Meets) << c.line;
+        EXPECT_EQ(codesOf(changes), c.codes) << c.line;
     }
 }
