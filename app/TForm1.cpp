@@ -598,20 +598,27 @@ void TForm1::SpeedButton4Click() {
 // Writes the model's entries as they are when the dialog closes: the view
 // shows every one of them, since no command runs while a dialog is open.
 void TForm1::exportView(const ResultModel& model) {
+    saveView(*SaveDialog1, model, QStringLiteral(".txt"), [&](const std::string& file) {
+        std::string error;
+        if (!SaveLines(file, model.entries(), &error, OutputPreamble(ListText::encoding())))
+            throw CommandError(error);
+    });
+}
+
+// Saves through dialog what write puts in the chosen file for the model's
+// entries; the file is named after the view's heading, in the folder the
+// dialog was last in. Panel 6 then says how many entries were written.
+void TForm1::saveView(QFileDialog& dialog, const ResultModel& model, const QString& extension,
+                      const std::function<void(const std::string& file)>& write) {
     if (m_busy)
         return;
-    // Named after the view's heading, in the folder the dialog was last in.
-    SaveDialog1->selectFile(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString() +
-                            QStringLiteral(".txt"));
+    dialog.selectFile(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString() + extension);
     QString path;
-    if (!DialogHook::exec(*SaveDialog1, &path))
+    if (!DialogHook::exec(dialog, &path))
         return;
     runCommand(
         [&] {
-            std::string error;
-            if (!SaveLines(fileName(path), model.entries(), &error,
-                           OutputPreamble(ListText::encoding())))
-                throw CommandError(error);
+            write(fileName(path));
             StatusBar1->setPanelText(panel::Summary,
                                      QStringLiteral("已导出 %1 条").arg(model.entries().size()));
         },
@@ -627,36 +634,36 @@ void TForm1::setStory(std::shared_ptr<RunStory> story) {
 }
 
 void TForm1::exportReport(ResultView view) {
-    if (m_busy)
-        return;
     const ResultModel& entries = model(view);
-    ReportDialog->selectFile(entries.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString() +
-                             QStringLiteral(".csv"));
-    QString path;
-    if (!DialogHook::exec(*ReportDialog, &path))
-        return;
-    runCommand(
-        [&] {
-            // The batch tool's rows for the view's lines, in the view's order.
-            std::string report(OutputPreamble(ListText::encoding()));
-            report += kReportHeader;
-            const ByteList& list = entries.entries();
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                const std::uint32_t line = entries.lineOf(i);
-                const std::string_view original = AddressList[line];
-                const LineStory story = m_story->tell(original);
-                AppendReportRow(report, {line + std::uint64_t{1}, original, story.shown,
-                                         story.meets, story.changes, story.suggestion});
-            }
-            std::string error;
-            AtomicFileWriter file;
-            if (!file.open(fileName(path), &error) || !file.write(report, &error) ||
-                !file.commit(&error))
+    saveView(*ReportDialog, entries, QStringLiteral(".csv"), [&](const std::string& file) {
+        // The batch tool's rows for the view's lines, in the view's order,
+        // written a piece at a time: a view of millions of entries makes a
+        // report of hundreds of megabytes.
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        std::string error;
+        AtomicFileWriter out;
+        std::string rows(OutputPreamble(ListText::encoding()));
+        rows += kReportHeader;
+        const auto put = [&] {
+            if (!out.write(rows, &error))
                 throw CommandError(error);
-            StatusBar1->setPanelText(panel::Summary,
-                                     QStringLiteral("已导出 %1 条").arg(list.size()));
-        },
-        0);
+            rows.clear();
+        };
+        if (!out.open(file, &error))
+            throw CommandError(error);
+        for (std::size_t i = 0; i < entries.entries().size(); ++i) {
+            const std::uint32_t line = entries.lineOf(i);
+            const std::string_view original = AddressList[line];
+            const LineStory story = m_story->tell(original);
+            AppendReportRow(rows, {line + std::uint64_t{1}, original, story.shown, story.meets,
+                                   story.changes, story.suggestion});
+            if (rows.size() >= kPiece)
+                put();
+        }
+        put();
+        if (!out.commit(&error))
+            throw CommandError(error);
+    });
 }
 
 void TForm1::removeDuplicates(ResultView view) {

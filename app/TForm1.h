@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,6 +86,8 @@ private:
     void showError(const std::string& message);
     void importFile(const QString& path);
     void exportView(const ResultModel& model);
+    void saveView(QFileDialog& dialog, const ResultModel& model, const QString& extension,
+                  const std::function<void(const std::string& file)>& write);
     [[nodiscard]] ResultModel& model(ResultView view) const;
     [[nodiscard]] QString memoText() const;
 

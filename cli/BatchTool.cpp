@@ -76,6 +76,14 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
             return fileError(err, error);
         cleanup.add(reportFile);
     }
+    // Every file opened, in the order they go in place: the report first,
+    // so that a report that cannot be written leaves no output in place.
+    std::vector<AtomicFileWriter*> opened;
+    if (o.report)
+        opened.push_back(&reportFile);
+    opened.push_back(&meetsFile);
+    if (!shared)
+        opened.push_back(&failsFile);
 
     // From a pipe the encoding waits for the first bytes: the outputs are
     // in place before.
@@ -92,9 +100,8 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
     // Outputs are in the list's encoding; a list that came with a mark gets
     // one, so that spreadsheets read them right.
     if (const std::string_view preamble = OutputPreamble(encoding); !preamble.empty())
-        for (AtomicFileWriter* output : {&meetsFile, &failsFile, &reportFile})
-            if ((output != &failsFile || !shared) && (output != &reportFile || o.report) &&
-                !output->write(preamble, &error))
+        for (AtomicFileWriter* file : opened)
+            if (!file->write(preamble, &error))
                 return fileError(err, error);
     if (o.report && !reportFile.write(kReportHeader, &error))
         return fileError(err, error);
@@ -184,18 +191,14 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
                     return fileError(err, error);
         }
     }
-    // All outputs' last bytes go to the disk together, then each is waited
-    // for. The report goes in place first, so that a report that cannot be
-    // written leaves no output in place.
-    if (!meetsFile.startCommit(&error) || (!shared && !failsFile.startCommit(&error)) ||
-        (o.report && !reportFile.startCommit(&error)))
-        return fileError(err, error);
-    if (o.report && !reportFile.commit(&error))
-        return fileError(err, error);
-    if (!meetsFile.commit(&error))
-        return fileError(err, error);
-    if (!shared && !failsFile.commit(&error))
-        return fileError(err, error);
+    // All files' last bytes go to the disk together, then each is waited
+    // for and put in place.
+    for (AtomicFileWriter* file : opened)
+        if (!file->startCommit(&error))
+            return fileError(err, error);
+    for (AtomicFileWriter* file : opened)
+        if (!file->commit(&error))
+            return fileError(err, error);
     cleanup.clear();
 
     const bool toStdout = o.meets == "-" || o.fails == "-" || (o.report && *o.report == "-");
