@@ -214,6 +214,16 @@ std::int64_t DecodingReader::read(char* buffer, std::size_t size, std::string* e
     return static_cast<std::int64_t>(n);
 }
 
+std::uint64_t DecodingReader::fileOffset(std::uint64_t textOffset) const {
+    // UTF-16 and mixed lists change lengths as they are read; their decoders
+    // kept where the zero byte was.
+    if (m_decoder && m_decoder->zeroOffset())
+        return *m_decoder->zeroOffset() + m_markSize;
+    if (m_mixed && m_mixed->zeroOffset())
+        return *m_mixed->zeroOffset() + m_markSize;
+    return textOffset + m_markSize;
+}
+
 bool LoadList(const std::string& path, ByteList& list, ListEncoding* encoding, std::string* error,
               std::optional<Encoding> chosen) {
     return LoadList(path, list, encoding, error, chosen, [](std::uint64_t, std::uint64_t) {});

@@ -38,6 +38,9 @@ public:
     /// As FileReader::read, over the list's bytes. UTF-16 that is not valid
     /// is an error that names the file and the byte offset.
     [[nodiscard]] std::int64_t read(char* buffer, std::size_t size, std::string* error);
+    /// Where in the file the text's first zero byte stands, given where it
+    /// stands in what read() gave.
+    [[nodiscard]] std::uint64_t fileOffset(std::uint64_t textOffset) const;
 
 private:
     [[nodiscard]] bool judgeRest(EncodingDetector& first, std::string* error, bool* utf8);
@@ -64,6 +67,8 @@ struct ListFacts {
     ListEncoding encoding;
     /// Of a list of mixed encodings: the lines converted from CP936.
     std::uint64_t convertedLines = 0;
+    /// Where the first zero byte ended the text, its offset in the file.
+    std::optional<ZeroByte> zeroByte;
 };
 
 /// Reads a whole list file's lines into list in its encoding (chosen, or
@@ -77,10 +82,15 @@ template <class OnProgress>
     if (!file.open(path, error))
         return false;
     DecodingReader reader(file, chosen);
-    if (!reader.start(error) || !LoadLinesFrom(reader, file.sizeHint(), list, error, onProgress))
+    std::optional<ZeroByte> zero;
+    if (!reader.start(error) ||
+        !LoadLinesFrom(reader, file.sizeHint(), list, error, onProgress, &zero))
         return false;
     facts->encoding = reader.encoding();
     facts->convertedLines = reader.convertedLines();
+    if (zero)
+        zero->offset = reader.fileOffset(zero->offset);
+    facts->zeroByte = zero;
     return true;
 }
 

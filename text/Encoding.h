@@ -34,6 +34,14 @@ struct ListEncoding {
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
+/// What a report of a list begins with: a UTF-8 byte-order mark when the
+/// list is worked on as UTF-8, mark or not, since Excel on Chinese Windows
+/// reads a CSV file without one as CP936; a CP936 list's report has none,
+/// and that Excel reads it right.
+[[nodiscard]] inline std::string_view ReportPreamble(ListEncoding list) {
+    return list.utf8() ? kUtf8ByteOrderMark : std::string_view();
+}
+
 /// The byte-order mark that bytes begin with, if any, and its length.
 struct ByteOrderMark {
     Encoding encoding;

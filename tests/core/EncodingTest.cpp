@@ -329,3 +329,41 @@ TEST(DecodingReader, votesOnAFileFromItsStartToPastItsFirstLineThatIsNotUtf8) {
         }
     }
 }
+
+// The first zero byte ends the text, and the reader tells the line that
+// holds it and where it stands in the file, whatever the encoding.
+TEST(LoadList, tellsWhereAZeroByteEndedTheText) {
+    const std::string zero(1, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<Encoding> chosen;
+        std::size_t lines;
+        std::optional<ZeroByte> expected;
+    } cases[] = {
+        {"none", "a\nb", std::nullopt, 2, std::nullopt},
+        {"in a line", "a\r\nbc" + zero + "d\n", std::nullopt, 2, ZeroByte{2, 5}},
+        {"where a line starts, after CR", "a\r" + zero + "d", std::nullopt, 1, ZeroByte{2, 2}},
+        {"first byte", zero + "a", std::nullopt, 0, ZeroByte{1, 0}},
+        {"after a UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "a\n" +
+             zero,
+         std::nullopt, 1, ZeroByte{2, 5}},
+        {"UTF-16, counted in its bytes", "\xFF\xFE" + units({0x5F20, '\n', 'b', 0}, false),
+         std::nullopt, 2, ZeroByte{2, 8}},
+        {"mixed, counted in the file's bytes", kZhangGbk + "\n" + kZhangUtf8 + zero,
+         Encoding::Mixed, 2, ZeroByte{2, 6}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.path("list.txt");
+        TempDir::write(path, c.bytes);
+        ByteList list;
+        ListFacts facts;
+        std::string error;
+        ASSERT_TRUE(LoadList(path, list, &facts, &error, c.chosen)) << error;
+        EXPECT_EQ(list.size(), c.lines) << c.name;
+        EXPECT_EQ(facts.zeroByte, c.expected) << c.name;
+    }
+}
