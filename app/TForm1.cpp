@@ -642,7 +642,7 @@ void TForm1::exportReport(ResultView view) {
         constexpr std::size_t kPiece = std::size_t{1} << 20;
         std::string error;
         AtomicFileWriter out;
-        std::string rows(OutputPreamble(ListText::encoding()));
+        std::string rows(ReportPreamble(ListText::encoding()));
         rows += kReportHeader;
         const auto put = [&] {
             if (!out.write(rows, &error))

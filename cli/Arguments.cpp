@@ -21,28 +21,36 @@ constexpr const char* kUsage =
     "\n"
     "  --two, --three, --four TEXT   suffix lists, endings joined by '#'\n"
     "  --domains FILE                one domain per line (default: built-in list);\n"
-    "                                for correct, the domains suggestions come from\n"
+    "                                for correct, the domains that suggestions come from\n"
     "  --threads N                   worker threads (default: all cores)\n"
-    "  --encoding NAME               auto (default), gbk, utf-8, utf-16le or utf-16be;\n"
-    "                                auto: a byte-order mark decides, else valid UTF-8\n"
-    "                                with a byte of 0x80 or above is UTF-8, else GBK;\n"
-    "                                from standard input it decides on the first 4 MiB.\n"
-    "                                Outputs are written in the input's encoding, with a\n"
-    "                                UTF-8 byte-order mark when the input had a mark\n"
+    "  --encoding NAME               auto (default), gbk, utf-8, utf-16le, utf-16be or\n"
+    "                                mixed: each line that is valid UTF-8 taken as UTF-8,\n"
+    "                                each other line converted from GBK, the list then\n"
+    "                                UTF-8; auto: a byte-order mark decides, else valid\n"
+    "                                UTF-8 with a byte of 0x80 or above is UTF-8, else\n"
+    "                                mixed when most lines with such a byte are UTF-8,\n"
+    "                                else GBK; from standard input it decides on the\n"
+    "                                first 4 MiB. Outputs are written in the input's\n"
+    "                                encoding, with a UTF-8 byte-order mark when the\n"
+    "                                input had a mark\n"
     "  --report FILE                 a CSV row per input line: line, original, result,\n"
     "                                verdict, repairs, reasons, suggestion ('-': standard\n"
-    "                                output, when neither MEETS nor FAILS is)\n"
+    "                                output, when neither MEETS nor FAILS is); a UTF-8\n"
+    "                                byte-order mark first unless the list is GBK\n"
     "  --stats                       after the summary, CODE<TAB>COUNT for each code that\n"
     "                                occurred, and suggestion<TAB>COUNT\n"
     "  --unique                      drop every entry of MEETS and of FAILS that repeats an\n"
     "                                earlier one (filter: the domain's letter case ignored);\n"
     "                                the outputs are then held in memory until the end\n"
-    "  INPUT, MEETS, FAILS           files; '-' is standard input or output\n";
+    "  INPUT, MEETS, FAILS           files; '-' is standard input or output\n"
+    "  --help, -h                    this help\n"
+    "  --version                     the version\n";
 
 } // namespace
 
 int usageError(std::ostream& err, const std::string& why) {
-    err << "quorvel-cli: " << why << "\n" << kUsage;
+    // The problem alone: the whole usage would push it off the screen.
+    err << "quorvel-cli: " << why << "\nTry 'quorvel-cli --help'.\n";
     return 2;
 }
 

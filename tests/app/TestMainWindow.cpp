@@ -2061,6 +2061,13 @@ void TestMainWindow::reportExport() {
     QCOMPARE(readFile(file), expected);
     QCOMPARE(panel(6), QStringLiteral("已导出 3 条"));
     QVERIFY(DialogHook::takeMessages().isEmpty());
+
+    // A UTF-8 list's report starts with a UTF-8 mark, which Excel needs.
+    import(QByteArray("\xE5\xBC\xA0@qq.con\n"));
+    click("SpeedButton2");
+    DialogHook::setNextFileName(file);
+    menu->actions().last()->trigger();
+    QCOMPARE(readFile(file).left(3 + 4), QByteArray("\xEF\xBB\xBFline"));
 }
 
 QTEST_MAIN(TestMainWindow)

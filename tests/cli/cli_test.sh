@@ -89,21 +89,32 @@ check "Chinese names: nothing else" equals "$(ls "$WORK/名单" | tr '\n' ' ')" 
 check "Chinese names: message" equals "$rc:$(cat "$WORK/err")" "1:Cannot open file $WORK/名单/没有.txt."
 rm -r "$WORK/名单"
 
-# usage
-"$CLI" >/dev/null 2>"$WORK/err"; rc=$?
-check "no arguments exit 2" equals "$rc" 2
-check "usage on stderr" grep -q "usage: quorvel-cli" "$WORK/err"
-"$CLI" correct a b 2>/dev/null; check "too few files" equals "$?" 2
-"$CLI" filter --two x a b c 2>/dev/null; check "option of the other command" equals "$?" 2
-"$CLI" correct --threads 0 a b c 2>/dev/null; check "bad thread count" equals "$?" 2
-"$CLI" correct --bogus a b c 2>/dev/null; check "unknown option" equals "$?" 2
-"$CLI" correct "$FIX/input.txt" "$WORK/same" "$WORK/same" 2>/dev/null; check "same file twice" equals "$?" 2
+# usage: one line naming the problem, then where help is, exit 2
+usage_error() { # name, expected problem, arguments...
+    local name=$1 why=$2; shift 2
+    "$CLI" "$@" >"$WORK/out" 2>"$WORK/err"; local rc=$?
+    check "$name" equals "$rc:$(cat "$WORK/out"):$(cat "$WORK/err")" \
+        "2::quorvel-cli: $why
+Try 'quorvel-cli --help'."
+}
+usage_error "no arguments" "no command given"
+usage_error "unknown command" "unknown command 'sort'" sort a b c
+usage_error "too few files" "expected INPUT, MEETS and FAILS" correct a b
+usage_error "option of the other command" "option '--two' does not go with 'filter'" filter --two x a b c
+usage_error "bad thread count" "--threads takes a whole number from 1 to 256" correct --threads 0 a b c
+usage_error "unknown option" "unknown option '--bogus'" correct --bogus a b c
+usage_error "option without its value" "option '--report' needs a value" correct a b c --report
+usage_error "unknown encoding" "--encoding takes auto, gbk, utf-8, utf-16le, utf-16be or mixed" \
+    correct --encoding latin1 a b c
+usage_error "same file twice" "MEETS and FAILS must be different files" \
+    correct "$FIX/input.txt" "$WORK/same" "$WORK/same"
 if [ -n "${QUORVEL_WINDOWS:-}" ]; then # names that differ in case only name one file there
     "$CLI" correct "$FIX/input.txt" "$WORK/Same" "$WORK/same" 2>/dev/null; check "same file, other case" equals "$?" 2
 fi
 "$CLI" --help >"$WORK/out"; rc=$?
 check "help exit 0" equals "$rc" 0
 check "help on stdout" grep -q "quorvel-cli filter" "$WORK/out"
+check "help, the domains sentence" grep -q "for correct, the domains that suggestions come from" "$WORK/out"
 
 # the report: one CSV row per line, read back by a real CSV reader
 csv_rows() { # report input: checks that Python's csv module reads a row per input line
