@@ -404,6 +404,13 @@ void MixedDecoder::decode(std::string_view bytes, std::string& out) {
         }
         ++i;
     }
+    // Most pieces hold lines of UTF-8 only: their whole lines pass at once,
+    // without a look at each. (A sequence is never valid across a line end.)
+    if (const std::size_t last = bytes.find_last_of("\r\n"); last != bytes.npos && last >= i) {
+        const std::string_view lines = bytes.substr(i, last - i);
+        if (std::memchr(lines.data(), '\0', lines.size()) == nullptr && isUtf8(lines))
+            i = last + 1;
+    }
     for (;;) {
         const std::size_t j = detail::FindLineEnd(d, i, n);
         if (j == n) {
