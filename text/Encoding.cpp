@@ -245,10 +245,46 @@ ListEncoding DetectEncoding(std::string_view bytes, bool complete) {
     return detect(bytes, complete, false);
 }
 
+std::size_t MixedVote::countUtf8Lines(std::string_view bytes, std::size_t i) {
+    const std::size_t last = bytes.find_last_of("\r\n");
+    if (last == bytes.npos || last < i)
+        return i;
+    const std::string_view lines = bytes.substr(i, last - i);
+    if (std::memchr(lines.data(), '\0', lines.size()) != nullptr || !isUtf8(lines))
+        return i;
+    // Only the lines that hold a byte of 0x80 or above vote: from each such
+    // byte, on to the next line.
+    const char* s = lines.data();
+    const std::size_t n = lines.size();
+    for (std::size_t k = 0; k < n;) {
+        if (k + 8 <= n && asciiWord(s + k)) {
+            k += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(s[k]) < 0x80) {
+            ++k;
+            continue;
+        }
+        ++m_utf8;
+        k = detail::FindLineEnd(s, k, n) + 1;
+    }
+    return last + 1;
+}
+
 bool MixedVote::feed(std::string_view bytes) {
     const char* d = bytes.data();
     const std::size_t n = bytes.size();
+    bool counted = false;
     for (std::size_t i = 0; i < n && !m_over;) {
+        // Before the first line that is not UTF-8, the piece's whole lines
+        // are most likely all UTF-8, and counted at once.
+        if (!counted && m_end == UINT64_MAX && m_lineStart == m_offset + i) {
+            counted = true;
+            i = countUtf8Lines(bytes, i);
+            m_lineStart = m_offset + i;
+            if (i == n)
+                break;
+        }
         // A zero byte ends a line as it ends the text.
         const std::size_t j = detail::FindLineEnd(d, i, n);
         checkLinePart(bytes.substr(i, j - i), m_cut, &m_high, &m_bad);

@@ -107,6 +107,9 @@ public:
 
 private:
     void endLine();
+    /// Counts the whole lines of bytes from i on at once when they are all
+    /// UTF-8, and returns where the unfinished last line starts; else i.
+    std::size_t countUtf8Lines(std::string_view bytes, std::size_t i);
 
     std::string m_cut;                  ///< a sequence cut at the end of the last piece
     bool m_high = false, m_bad = false; ///< of the unfinished line
