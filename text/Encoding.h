@@ -87,8 +87,8 @@ private:
 /// MixedVote's question.
 [[nodiscard]] ListEncoding DetectEncoding(std::string_view bytes, bool complete = true);
 
-/// Lines a text that is not UTF-8 is judged on after its first line that is
-/// not UTF-8: the vote reads no further, so that a CP936 list is known early.
+/// How far past the start of its first line that is not UTF-8 a text is
+/// voted on: no further, so that a CP936 list is known early.
 inline constexpr std::uint64_t kMixedVoteBytes = std::uint64_t{4} << 20;
 
 /// Tells a list of mixed encodings from a CP936 one, line by line as a file
@@ -166,7 +166,7 @@ private:
 /// Turns a list of mixed encodings into UTF-8 piece by piece, as a file is
 /// read: each line that is valid UTF-8 stays as it is, each other line is
 /// converted from CP936 (Windows' code page 936, as ICU's "windows-936"), a
-/// byte that is not CP936 becoming U+FFFD. Line ends stay; the first zero
+/// sequence that CP936 does not know becoming U+FFFD. Line ends stay; the first zero
 /// byte ends the text and is kept, for the line rules to find.
 class MixedDecoder {
 public:
