@@ -108,8 +108,7 @@ bool ColumnSplitter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
         if (m_dragging == boundary) {
             const auto* move = static_cast<QMouseEvent*>(event);
-            drag(boundary,
-                 handle->mapTo(m_work, move->position().toPoint()).x() - m_grabOffset);
+            drag(boundary, handle->mapTo(m_work, move->position().toPoint()).x() - m_grabOffset);
             return true;
         }
         break;

@@ -67,8 +67,9 @@ KeptSettings::KeptSettings(const Controls& controls, QObject* parent)
             [this](const ColumnWidths& widths) { m_settings.setColumns(widths); });
 }
 
+// The controls may be gone by now: the window flushes before it goes.
 KeptSettings::~KeptSettings() {
-    flush();
+    m_settings.sync();
 }
 
 void KeptSettings::load() {

@@ -44,7 +44,8 @@ public:
 
     /// A file dialog returned path: its folder is offered the next time.
     void dialogChose(const QFileDialog& dialog, const QString& path);
-    /// Writes what is still waiting.
+    /// Writes what is still waiting. The window calls it before its
+    /// controls go.
     void flush();
     /// Puts every kept control back to its default and forgets the settings.
     void restoreDefaults();

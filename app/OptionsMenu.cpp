@@ -40,8 +40,7 @@ OptionsMenu::OptionsMenu(QWidget* parent) : QMenu(parent) {
 
     QAction* restore = addAction(QStringLiteral("恢复默认设置"));
     restore->setObjectName(QStringLiteral("RestoreDefaultsAction"));
-    restore->setToolTip(
-        QStringLiteral("选项、编码、域名后缀、常见域名列表和栏宽都恢复为初始设置"));
+    restore->setToolTip(QStringLiteral("选项、编码、域名后缀、常见域名列表和栏宽都恢复为初始设置"));
     connect(restore, &QAction::triggered, this, &OptionsMenu::restoreDefaults);
 }
 

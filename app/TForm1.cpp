@@ -18,8 +18,8 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
-#include <QToolTip>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <limits>
 #include <new>
@@ -27,8 +27,8 @@
 
 #include "AppInfo.h"
 #include "BusyCursor.h"
-#include "CommandError.h"
 #include "ColumnSplitter.h"
+#include "CommandError.h"
 #include "CommandLine.h"
 #include "CommandProgress.h"
 #include "CorrectAndSeparate.h"
@@ -306,7 +306,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    m_kept->flush();
+}
 
 void TForm1::buildToolbar() {
     Panel1 = makePanel(this, "Panel1", QRect(0, 0, 589, 51));
@@ -437,7 +439,8 @@ void TForm1::buildDialogs() {
     ReportDialog->setNameFilter(QStringLiteral("CSV 文件(*.csv)"));
     ReportDialog->setDefaultSuffix(QStringLiteral("csv"));
     // A list need not be named .txt.
-    OpenDialog1->setNameFilters({QStringLiteral("Text Files(*.txt)"), QStringLiteral("所有文件 (*)")});
+    OpenDialog1->setNameFilters(
+        {QStringLiteral("Text Files(*.txt)"), QStringLiteral("所有文件 (*)")});
 }
 
 void TForm1::buildKeptSettings() {
@@ -479,8 +482,9 @@ void TForm1::warnOfSuffixes(QLineEdit* edit) {
         if (!entry.isEmpty() && !entry.startsWith(u'.'))
             bare << entry;
     const QString warning =
-        bare.isEmpty() ? QString()
-                       : QStringLiteral("注意：这些后缀前面没有“.”：%1").arg(bare.join(QStringLiteral("、")));
+        bare.isEmpty()
+            ? QString()
+            : QStringLiteral("注意：这些后缀前面没有“.”：%1").arg(bare.join(QStringLiteral("、")));
     if (edit->toolTip() == warning)
         return;
     edit->setToolTip(warning);
@@ -560,8 +564,7 @@ void TForm1::importAtStart(const QStringList& arguments) {
         return;
     // A full path, as the open dialog would give it.
     QTimer::singleShot(
-        0, this,
-        [this, path = QFileInfo(QString::fromStdString(line.file)).absoluteFilePath()] {
+        0, this, [this, path = QFileInfo(QString::fromStdString(line.file)).absoluteFilePath()] {
             importChosenFile(path);
         });
 }

@@ -134,7 +134,7 @@ private:
     OptionsMenu* m_optionsMenu = nullptr;
     ColumnSplitter* m_columns = nullptr;
     KeptSettings* m_kept = nullptr;
-    QString m_importSummary; // panel 6 as the last import left it
+    QString m_importSummary;           // panel 6 as the last import left it
     std::shared_ptr<RunStory> m_story; // what the last command ran with
     ResultModel* m_meets = nullptr;
     ResultModel* m_fails = nullptr;
