@@ -115,7 +115,8 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& o, std::ostr
             o.report = value;
         else if (name == "--encoding") {
             if (!ParseEncodingName(value, &o.encoding))
-                return usageError(err, "--encoding takes auto, gbk, utf-8, utf-16le or utf-16be");
+                return usageError(err,
+                                  "--encoding takes auto, gbk, utf-8, utf-16le, utf-16be or mixed");
         } else {
             char* end = nullptr;
             unsigned long n = std::strtoul(value.c_str(), &end, 10);

@@ -99,10 +99,12 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
         domains.emplace(domainLines, page);
     // Outputs are in the list's encoding; a list that came with a mark gets
     // one, so that spreadsheets read them right.
-    if (const std::string_view preamble = OutputPreamble(encoding); !preamble.empty())
-        for (AtomicFileWriter* file : opened)
-            if (!file->write(preamble, &error))
-                return fileError(err, error);
+    // The report's mark is its own: see ReportPreamble.
+    for (AtomicFileWriter* file : opened) {
+        const bool report = o.report && file == &reportFile;
+        if (!file->write(report ? ReportPreamble(encoding) : OutputPreamble(encoding), &error))
+            return fileError(err, error);
+    }
     if (o.report && !reportFile.write(kReportHeader, &error))
         return fileError(err, error);
 
@@ -200,6 +202,10 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
         if (!file->commit(&error))
             return fileError(err, error);
     cleanup.clear();
+    if (const std::optional<std::uint64_t>& zero = reader.zeroOffset())
+        err << "Line " << total + (reader.zeroStartsLine() ? 1 : 0)
+            << " holds a zero byte at byte offset " << decoded.fileOffset(*zero)
+            << "; the rest of the input was not read.\n";
 
     const bool toStdout = o.meets == "-" || o.fails == "-" || (o.report && *o.report == "-");
     std::ostream& summary = toStdout ? err : out;

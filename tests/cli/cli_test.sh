@@ -179,8 +179,11 @@ check "threads: all lines" equals "$(cat "$WORK/m4" "$WORK/f4" | wc -l)" 390000
 # the first zero byte ends the text, also when more than a block follows it
 { printf 'a@b.com\n\0'; yes 'c@d.com' | head -c 2M; } >"$WORK/zero-then-more"
 for cmd in correct filter; do
-    "$CLI" $cmd "$WORK/zero-then-more" "$WORK/m" "$WORK/f" >"$WORK/out"
+    "$CLI" $cmd "$WORK/zero-then-more" "$WORK/m" "$WORK/f" >"$WORK/out" 2>"$WORK/err"; rc=$?
     check "zero byte then 2 MB ($cmd): one line" equals "$(sed 's/ .*//' "$WORK/out")" "总数：1"
+    # the user is told where, and it is no failure
+    check "zero byte then 2 MB ($cmd): told" equals "$rc:$(cat "$WORK/err")" \
+        "0:Line 2 holds a zero byte at byte offset 8; the rest of the input was not read."
 done
 
 # One list in three encodings gives the same addresses, each in its own:
@@ -216,6 +219,35 @@ check "UTF-8 correct meets" same "$WORK/m.correct.utf8" "$WORK/want-m.utf8"
 check "UTF-8 correct fails" same "$WORK/f.correct.utf8" "$WORK/want-f.utf8"
 check "UTF-8 filter folds full-width letters" equals "$(cat "$WORK/m.filter.utf8")" \
     "$(printf '赵六@新浪.com\nx@ｑｑ.com')"
+
+# The same list joined from two sources, its second line in GBK: read as of
+# mixed encodings, found or chosen, it gives the UTF-8 list's addresses, and
+# its report holds the line as converted.
+{ sed -n 1p "$WORK/list.utf8"; sed -n 2p "$WORK/list.utf8" | iconv -f UTF-8 -t GBK; sed -n '3,$p' "$WORK/list.utf8"; } \
+    >"$WORK/list.mixed"
+for cmd in correct filter; do
+    for how in auto mixed; do
+        "$CLI" $cmd --encoding $how --domains "$WORK/domains.utf8" --report "$WORK/r.mixed" \
+            "$WORK/list.mixed" "$WORK/m" "$WORK/f" >/dev/null
+        check "$cmd, $how: a line in GBK among UTF-8 ones" equals "$(cat "$WORK/m"):$(cat "$WORK/f")" \
+            "$(cat "$WORK/m.$cmd.utf8"):$(cat "$WORK/f.$cmd.utf8")"
+        check "$cmd, $how: the report's original as converted" equals \
+            "$(sed -n 3p "$WORK/r.mixed" | cut -d, -f2)" " 李四@163.COM.cn123 "
+    done
+done
+
+# Reports that Excel reads: a UTF-8 or UTF-16 list's report starts with a
+# UTF-8 mark, a GBK list's has none; the outputs keep their rule (a mark
+# only after a marked input).
+for list in utf8 utf16 mixed gbk; do
+    "$CLI" correct --report "$WORK/r.$list" "$WORK/list.$list" "$WORK/m" "$WORK/f" >/dev/null
+    mark=$(head -c 3 "$WORK/r.$list" | od -An -tx1 | tr -d ' ')
+    want=efbbbf; [ $list = gbk ] && want=6c696e # "lin" of the header
+    check "report of a $list list: mark" equals "$mark" "$want"
+    outputs=unmarked; [ "$(head -c 3 "$WORK/m" | od -An -tx1 | tr -d ' ')" = efbbbf ] && outputs=marked
+    want=unmarked; [ $list = utf16 ] && want=marked
+    check "report of a $list list: outputs" equals "$outputs" "$want"
+done
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

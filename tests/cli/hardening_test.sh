@@ -61,7 +61,7 @@ run "empty file" 0 "" correct "$WORK/empty" "$WORK/m" "$WORK/f"
 check "empty file: summary" equals "$(cat "$WORK/out")" "总数：0 符合：0 不符：0"
 check "empty file: empty outputs" equals "$(stat -c %s "$WORK/m" "$WORK/f" | tr '\n' ' ')" "0 0 "
 head -c 5000 /dev/zero >"$WORK/zeros"
-run "only zero bytes" 0 "" filter "$WORK/zeros" "$WORK/m" "$WORK/f"
+run "only zero bytes" 0 "Line 1 holds a zero byte at byte offset 0; the rest of the input was not read." filter "$WORK/zeros" "$WORK/m" "$WORK/f"
 check "only zero bytes: no lines" equals "$(cat "$WORK/out")" "总数：0 符合：0 不符：0"
 # UTF-16 read as GBK: up to the first zero byte, as bytes.
 printf '\xff\xfea\x00@\x00b\x00\n\x00' >"$WORK/utf16le-bom"
@@ -84,7 +84,7 @@ run "UTF-16 LE, odd byte count" 1 "Cannot read file $WORK/utf16le-odd: it is not
 # Every byte value, and random binary data: one entry per line, no crash.
 for i in $(seq 0 255); do printf "\\x$(printf %02x "$i")"; done >"$WORK/all-bytes"
 for cmd in correct filter; do
-    run "all byte values ($cmd)" 0 "" $cmd "$WORK/all-bytes" "$WORK/m" "$WORK/f"
+    run "all byte values ($cmd)" 0 "Line 1 holds a zero byte at byte offset 0; the rest of the input was not read." $cmd "$WORK/all-bytes" "$WORK/m" "$WORK/f"
     check "all byte values ($cmd): one line before the zero byte" equals "$(cat "$WORK/out")" "总数：0 符合：0 不符：0"
 done
 tail -c 255 "$WORK/all-bytes" >"$WORK/no-zero"   # bytes 1..255: LF and CR split it into three lines
@@ -94,12 +94,13 @@ for cmd in correct filter; do
 done
 head -c 3000000 /dev/urandom >"$WORK/random"
 for cmd in correct filter; do
-    "$CLI" $cmd --threads 1 "$WORK/random" "$WORK/m1" "$WORK/f1" >"$WORK/out1" 2>&1; rc1=$?
-    "$CLI" $cmd --threads 2 "$WORK/random" "$WORK/m2" "$WORK/f2" >"$WORK/out2" 2>&1; rc2=$?
+    "$CLI" $cmd --threads 1 "$WORK/random" "$WORK/m1" "$WORK/f1" >"$WORK/out1" 2>"$WORK/err1"; rc1=$?
+    "$CLI" $cmd --threads 2 "$WORK/random" "$WORK/m2" "$WORK/f2" >"$WORK/out2" 2>"$WORK/err2"; rc2=$?
     check "random bytes ($cmd): exit 0" equals "$rc1:$rc2" "0:0"
     lines=$(sed -E 's/^总数：([0-9]+).*/\1/' "$WORK/out1")
     check "random bytes ($cmd): one entry per line" equals "$(cat "$WORK/m1" "$WORK/f1" | wc -l)" "$lines"
     check "random bytes ($cmd): threads agree" cmp -s "$WORK/m1" "$WORK/m2"
+    check "random bytes ($cmd): threads tell the same zero byte" cmp -s "$WORK/err1" "$WORK/err2"
 done
 
 # Very long lines.
