@@ -33,6 +33,8 @@ OptionsMenu::OptionsMenu(QWidget* parent) : QMenu(parent) {
                 QStringLiteral("按 UTF-8 读取"));
     addEncoding("EncodingUtf16", QStringLiteral("UTF-16"), EncodingChoice::Utf16,
                 QStringLiteral("按 UTF-16 读取；无字节顺序标记时按小端"));
+    addEncoding("EncodingMixed", QStringLiteral("混合"), EncodingChoice::Mixed,
+                QStringLiteral("是 UTF-8 的行按 UTF-8，其余各行按 GBK 转换"));
     m_encodings->actions().front()->setChecked(true);
     connect(m_encodings, &QActionGroup::triggered, this,
             [this](QAction*) { Q_EMIT encodingChanged(encoding()); });

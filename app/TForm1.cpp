@@ -223,8 +223,9 @@ std::optional<Encoding> chosenEncoding(EncodingChoice choice, const QString& pat
         const bool bigEndian = file.open(QIODevice::ReadOnly) && file.read(2) == "\xFE\xFF";
         return bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le;
     }
-    case EncodingChoice::Auto:
     case EncodingChoice::Mixed:
+        return Encoding::Mixed;
+    case EncodingChoice::Auto:
         break;
     }
     return std::nullopt;
@@ -655,10 +656,11 @@ void TForm1::importFile(const QString& path) {
         m_progress->setTotal(size);
         m_progress->update(done);
     };
-    ListEncoding encoding;
-    if (!LoadList(fileName(path), AddressList, &encoding, &error,
+    ListFacts facts;
+    if (!LoadList(fileName(path), AddressList, &facts, &error,
                   chosenEncoding(encodingChoice(), path), progress))
         throw CommandError(error);
+    const ListEncoding encoding = facts.encoding;
     ListText::setEncoding(encoding);
     m_meets->setComparison(EntryComparison::Bytes);
     m_fails->setComparison(EntryComparison::Bytes);
@@ -668,10 +670,15 @@ void TForm1::importFile(const QString& path) {
     // A list that is not CP936 says so; a CP936 one shows what it always did.
     QString summary =
         QStringLiteral("共导入电邮：") + fromCp936(TextFromInt(static_cast<std::int64_t>(count)));
-    if (encoding.encoding == Encoding::Utf8)
+    if (encoding.encoding == Encoding::Mixed)
+        summary += QStringLiteral("（UTF-8，其中%1行按GBK转换）").arg(facts.convertedLines);
+    else if (encoding.encoding == Encoding::Utf8)
         summary += QStringLiteral("（UTF-8）");
     else if (encoding.utf8())
         summary += QStringLiteral("（UTF-16）");
+    // Nothing after the first zero byte is imported; the user is told.
+    if (facts.zeroByte)
+        summary += QStringLiteral("（第%1行含零字节，其后内容未导入）").arg(facts.zeroByte->line);
     m_importSummary = summary;
     showSummary(summary);
     m_views->setPanelText(panel::MeetsCount, {});
@@ -795,7 +802,7 @@ void TForm1::exportReport(ResultView view) {
         constexpr std::size_t kPiece = std::size_t{1} << 20;
         std::string error;
         AtomicFileWriter out;
-        std::string rows(OutputPreamble(ListText::encoding()));
+        std::string rows(ReportPreamble(ListText::encoding()));
         rows += kReportHeader;
         const auto put = [&] {
             if (!out.write(rows, &error))

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
@@ -951,7 +952,14 @@ void TestMainWindow::importOddInput() {
 
     import(bytes);
     QCOMPARE(panel(1), QString::number(lines));
-    QCOMPARE(panel(6), QStringLiteral("共导入电邮：%1").arg(lines) + encoding);
+    // A zero byte that ended the text is told of after the summary.
+    QString shown = panel(6);
+    const bool zero = (text.isNull() ? bytes : text).contains('\0');
+    QCOMPARE(
+        shown.remove(QRegularExpression(QStringLiteral("（第\\d+行含零字节，其后内容未导入）$")))
+                .size() < panel(6).size(),
+        zero);
+    QCOMPARE(shown, QStringLiteral("共导入电邮：%1").arg(lines) + encoding);
 
     click("SpeedButton2");
     QCOMPARE(panel(3).toInt() + panel(5).toInt(), lines);
