@@ -2,6 +2,7 @@
 // real input from xdotool: a popup menu, a drag and the status bar as a user
 // meets them. Run by run-on-x.sh; screenshots go to QUORVEL_SCREENSHOTS.
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -10,7 +11,10 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -65,6 +69,7 @@ private Q_SLOTS:
     void optionsMenuByRealClick();
     void columnsDragged();
     void panel6ByRealClicks();
+    void longViewsScroll();
 
 private:
     template <class T = QWidget> T* control(const char* name) const {
@@ -196,6 +201,47 @@ void TestWindowOptionsOnX::panel6ByRealClicks() {
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
              (QStringList{QStringLiteral("list.txt"), QStringLiteral("out.txt")}));
     screenshot(QStringLiteral("empty-export"));
+}
+
+// At a million entries the thumb is still there to grab: a drag on it
+// scrolls the view.
+void TestWindowOptionsOnX::longViewsScroll() {
+    const QString list = m_dir->filePath(QStringLiteral("long.txt"));
+    QFile file(list);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("abc@x\n").repeated(1'000'000));
+    file.close();
+    DialogHook::setNextFileName(list);
+    clickOn(control("SpeedButton1"));
+    QTRY_COMPARE_WITH_TIMEOUT(panel(1), QStringLiteral("1000000"), 20000);
+    clickOn(control("SpeedButton2"));
+    QTRY_COMPARE_WITH_TIMEOUT(panel(5), QStringLiteral("1000000"), 60000);
+
+    auto* view = control<QAbstractScrollArea>("ListView2");
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(0);
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.subControls = QStyle::SC_All;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    option.sliderPosition = option.sliderValue = bar->value();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, bar);
+    QVERIFY2(thumb.height() >= 24, qPrintable(QDebug::toString(thumb)));
+    screenshot(QStringLiteral("long-view"));
+
+    const QPoint from = bar->mapToGlobal(thumb.center());
+    xdotool(moveTo(from));
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    xdotool(moveTo(from + QPoint(0, 60)));
+    xdotool(moveTo(from + QPoint(0, 120)));
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 100'000, 5000);
+    screenshot(QStringLiteral("long-view-dragged"));
 }
 
 QTEST_MAIN(TestWindowOptionsOnX)
