@@ -13,7 +13,7 @@ ColumnSplitter::ColumnSplitter(QWidget* work, DockLayout* layout, QWidget* left,
                                QWidget* right)
     : QObject(work), m_work(work), m_layout(layout), m_left(left), m_middle(middle),
       m_right(right) {
-    m_widths = {left->width(), middle->width()};
+    m_wanted = m_widths = {left->width(), middle->width()};
     for (int i = 0; i < 2; ++i) {
         auto* handle = new QWidget(work);
         handle->setObjectName(QStringLiteral("ColumnHandle%1").arg(i + 1));
@@ -31,9 +31,9 @@ QWidget* ColumnSplitter::handle(int boundary) const {
     return m_handles[boundary];
 }
 
-int ColumnSplitter::minimumWidth() const {
+int ColumnSplitter::wantedWidth() const {
     const QMargins frame = m_work->contentsMargins();
-    return frame.left() + m_widths.meets + m_widths.settings + kMinFailsWidth + frame.right();
+    return frame.left() + m_wanted.meets + m_wanted.settings + kMinFailsWidth + frame.right();
 }
 
 // The meets and settings columns keep their minimums and leave the fails
@@ -53,7 +53,13 @@ ColumnWidths ColumnSplitter::fitted(ColumnWidths widths) const {
 }
 
 void ColumnSplitter::setWidths(ColumnWidths widths) {
-    m_widths = fitted(widths);
+    m_wanted = {std::max(widths.meets, kMinMeetsWidth),
+                std::max(widths.settings, kMinSettingsWidth)};
+    apply();
+}
+
+void ColumnSplitter::apply() {
+    m_widths = fitted(m_wanted);
     m_layout->setExtent(m_left, m_widths.meets);
     m_layout->setExtent(m_middle, m_widths.settings);
     placeHandles();
@@ -84,14 +90,15 @@ void ColumnSplitter::drag(int boundary, int x) {
     if (widths == m_widths)
         return;
     setWidths(widths);
-    Q_EMIT widthsChanging(m_widths);
 }
 
 bool ColumnSplitter::eventFilter(QObject* watched, QEvent* event) {
     const int boundary = watched == m_handles[0] ? 0 : watched == m_handles[1] ? 1 : -1;
     if (boundary < 0) {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
-            event->type() == QEvent::LayoutRequest)
+        if (watched == m_work && event->type() == QEvent::Resize && fitted(m_wanted) != m_widths)
+            apply();
+        else if (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+                 event->type() == QEvent::LayoutRequest)
             placeHandles();
         return QObject::eventFilter(watched, event);
     }

@@ -30,25 +30,26 @@ public:
     ColumnSplitter(QWidget* work, DockLayout* layout, QWidget* left, QWidget* middle,
                    QWidget* right);
 
+    /// The widths shown.
     [[nodiscard]] ColumnWidths widths() const { return m_widths; }
-    /// Sets the widths, made to fit the work area's present width.
+    /// Sets the widths wanted. Where the work area is too narrow for them,
+    /// the meets view gives way first; they come back as it widens.
     void setWidths(ColumnWidths widths);
     /// The handle over the boundary after the left (0) or middle (1) column.
     [[nodiscard]] QWidget* handle(int boundary) const;
-    /// The client width the columns need at their present widths.
-    [[nodiscard]] int minimumWidth() const;
+    /// The work area's width at which the wanted widths are all shown.
+    [[nodiscard]] int wantedWidth() const;
 
 Q_SIGNALS:
     /// The user dragged a boundary; emitted once the drag ends.
     void widthsChanged(const ColumnWidths& widths);
-    /// While dragging.
-    void widthsChanging(const ColumnWidths& widths);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeHandles();
+    void apply();
     [[nodiscard]] ColumnWidths fitted(ColumnWidths widths) const;
     void drag(int boundary, int x);
 
@@ -58,6 +59,7 @@ private:
     QWidget* m_middle;
     QWidget* m_right;
     QWidget* m_handles[2] = {};
+    ColumnWidths m_wanted;
     ColumnWidths m_widths;
     int m_dragging = -1;
     int m_grabOffset = 0;

@@ -454,15 +454,11 @@ void TForm1::buildKeptSettings() {
                                m_columns},
                               this);
     fitColumns();
-    connect(m_columns, &ColumnSplitter::widthsChanging, this, [this] { fitColumns(); });
-    connect(m_optionsMenu, &OptionsMenu::restoreDefaults, this, [this] { fitColumns(); });
 }
 
-// The window is at least as wide as the columns need: kept widths that do
-// not fit widen it.
+// Kept widths that do not fit the window widen it.
 void TForm1::fitColumns() {
-    const int needed = m_columns->minimumWidth();
-    setMinimumSize(std::max(kMinClientSize.width(), needed), kMinClientSize.height());
+    const int needed = m_columns->wantedWidth();
     if (width() < needed)
         resize(needed, height());
 }

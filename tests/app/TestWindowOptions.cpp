@@ -492,7 +492,29 @@ void TestWindowOptions::columns() {
     QCOMPARE(control("Panel3")->width(), keptSettings);
     QCOMPARE(control("ListView2")->width(), 58);
 
+    // Kept widths wider than the window widen it at the next start; a
+    // narrower window takes from ListView1 first and gives it back.
+    {
+        QSettings kept(settingsFile(), QSettings::IniFormat);
+        kept.setValue(QStringLiteral("columns/meets"), QStringLiteral("300"));
+        kept.setValue(QStringLiteral("columns/settings"), QStringLiteral("400"));
+    }
+    restart();
+    QCOMPARE(m_form->width(), 2 + 300 + 400 + 58 + 2);
+    QCOMPARE(control("ListView1")->width(), 300);
+    QCOMPARE(control("Panel3")->width(), 400);
+    m_form->resize(700, m_form->height());
+    QTRY_COMPARE(control("ListView1")->width(), 300 - 62);
+    QCOMPARE(control("ListView2")->width(), 58);
+    m_form->resize(900, m_form->height());
+    QTRY_COMPARE(control("ListView1")->width(), 300);
+
     action("RestoreDefaultsAction")->trigger();
+    QCOMPARE(control("ListView1")->geometry().topLeft(), QPoint(2, 2));
+    QCOMPARE(control("ListView1")->width(), 218);
+    QCOMPARE(control("Panel3")->width(), 280);
+    m_form->resize(589, 473);
+    QTRY_COMPARE(m_form->size(), QSize(589, 473));
     QCOMPARE(control("ListView1")->geometry(), QRect(2, 2, 218, 399));
     QCOMPARE(control("Panel3")->geometry(), QRect(220, 2, 280, 399));
     QCOMPARE(control("Edit1")->geometry(), QRect(80, 39, 185, 23));
