@@ -47,6 +47,11 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A literal's bytes, zero bytes included.
+template <std::size_t N> QByteArray bytesOf(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
 const QString kDefaultTwo = QStringLiteral(".cn#.tv#.gs#.hk#.tw#.cc#.sg#.jp");
 
 } // namespace
@@ -284,7 +289,7 @@ void TestWindowOptions::restoreDefaults() {
 
 void TestWindowOptions::nonsenseSettings_data() {
     QTest::addColumn<QByteArray>("file"); // null: the settings file is a folder
-    QTest::newRow("binary") << QByteArray("\x00\xff\xfe[\x01\x02=\n\x80\x81[[[", 15);
+    QTest::newRow("binary") << bytesOf("\x00\xff\xfe[\x01\x02=\n\x80\x81[[[");
     QTest::newRow("values of the wrong kind")
         << QByteArray("[options]\nfoldWidth=banana\nextract=1\nstrict=\nencoding=latin-1\n"
                       "[lists]\ntwo=a, b, c\ndomains=@Variant(\\0\\0\\0\\x7f)\n"
@@ -339,10 +344,10 @@ void TestWindowOptions::chosenEncoding_data() {
         << "EncodingGbk" << mixed << QStringLiteral("共导入电邮：4")
         << QStringLiteral("寮犱笁@qq.com");
     QTest::newRow("UTF-16 without a mark is little-endian")
-        << "EncodingUtf16" << QByteArray("a\0@\0q\0q\0.\0c\0o\0m\0\n\0", 18)
+        << "EncodingUtf16" << bytesOf("a\0@\0q\0q\0.\0c\0o\0m\0\n\0")
         << QStringLiteral("共导入电邮：1（UTF-16）") << QStringLiteral("a@qq.com");
     QTest::newRow("UTF-16 with a big-endian mark")
-        << "EncodingUtf16" << QByteArray("\xfe\xff\0a\0@\0q\0q\0.\0c\0o\0m\0\n", 20)
+        << "EncodingUtf16" << bytesOf("\xfe\xff\0a\0@\0q\0q\0.\0c\0o\0m\0\n")
         << QStringLiteral("共导入电邮：1（UTF-16）") << QStringLiteral("a@qq.com");
 }
 
@@ -362,16 +367,15 @@ void TestWindowOptions::chosenEncoding() {
 void TestWindowOptions::zeroByteNotice_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("after line 2") << QByteArray("a@b.com\nc@d.com\n\0e@f.com\n", 25)
+    QTest::newRow("after line 2") << bytesOf("a@b.com\nc@d.com\n\0e@f.com\n")
                                   << QStringLiteral(
                                          "共导入电邮：2（第3行含零字节，其后内容未导入）");
     QTest::newRow("inside line 2")
-        << QByteArray("a@b.com\nc@d\0.com\ne@f.com\n", 24)
+        << bytesOf("a@b.com\nc@d\0.com\ne@f.com\n")
         << QStringLiteral("共导入电邮：2（第2行含零字节，其后内容未导入）");
     QTest::newRow("a binary file")
-        << QByteArray("\x7f"
-                      "ELF\x02\x01\x01\0\0\0\0junk\n",
-                      16)
+        << bytesOf("\x7f"
+                   "ELF\x02\x01\x01\0\0\0\0junk\n")
         << QStringLiteral("共导入电邮：1（第1行含零字节，其后内容未导入）");
     QTest::newRow("none") << QByteArray("a@b.com\n") << QStringLiteral("共导入电邮：1");
 }

@@ -175,7 +175,7 @@ void TestWindowOptionsOnX::panel6ByRealClicks() {
     const QString list = m_dir->filePath(QStringLiteral("list.txt"));
     QFile file(list);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("a@b.com\nabc@x\n\0rest\n", 21));
+    file.write(QByteArray("a@b.com\nabc@x\n\0rest\n", 20));
     file.close();
     const QString summary = QStringLiteral("共导入电邮：2（第3行含零字节，其后内容未导入）");
 
