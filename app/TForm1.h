@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ByteList.h"
+#include "ListOptions.h"
 #include "ResultViews.h"
 
 class QDropEvent;
@@ -26,8 +27,11 @@ class QToolButton;
 
 namespace quorvel {
 
+class ColumnSplitter;
 class CommandProgress;
 class FormResultViews;
+class KeptSettings;
+class OptionsMenu;
 class ResultListView;
 class ResultModel;
 class RunStory;
@@ -64,6 +68,11 @@ public:
     void exportReport(ResultView view);
     void setStory(std::shared_ptr<RunStory> story);
 
+    /// The options of the 选项 menu, for the commands.
+    [[nodiscard]] ListOptions listOptions() const;
+    /// The encoding the import reads a list in.
+    [[nodiscard]] EncodingChoice encodingChoice() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -90,6 +99,11 @@ private:
                   const std::function<void(const std::string& file)>& write);
     [[nodiscard]] ResultModel& model(ResultView view) const;
     [[nodiscard]] QString memoText() const;
+    void buildKeptSettings();
+    void fitColumns();
+    void warnOfSuffixes(QLineEdit* edit);
+    /// Panel 6 shows a command's own word, or what the import said.
+    void showSummary(const QString& text);
 
     // The controls, under the names the form has always given them.
     QFrame* Panel1 = nullptr;
@@ -98,6 +112,7 @@ private:
     QToolButton* SpeedButton5 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
     QToolButton* SpeedButton4 = nullptr;
+    QToolButton* SpeedButton6 = nullptr; // 选项
     QFrame* Panel2 = nullptr;
     ResultListView* ListView1 = nullptr;
     QFrame* Panel3 = nullptr;
@@ -116,6 +131,10 @@ private:
     QFileDialog* SaveDialog1 = nullptr;
     QFileDialog* ReportDialog = nullptr;
 
+    OptionsMenu* m_optionsMenu = nullptr;
+    ColumnSplitter* m_columns = nullptr;
+    KeptSettings* m_kept = nullptr;
+    QString m_importSummary;           // panel 6 as the last import left it
     std::shared_ptr<RunStory> m_story; // what the last command ran with
     ResultModel* m_meets = nullptr;
     ResultModel* m_fails = nullptr;

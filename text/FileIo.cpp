@@ -187,6 +187,7 @@ bool AtomicFileWriter::failWrite(std::string* error, int err) {
 
 bool AtomicFileWriter::open(const std::string& path, std::string* error) {
     discard();
+    m_openError = 0;
     m_target = path;
     m_buffer.clear();
     m_buffer.reserve(kWriteBuffer);
@@ -199,13 +200,17 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
     }
     m_final = path;
     const platform::PathInfo existing = platform::inspect(path);
-    if (existing.kind == platform::FileKind::Folder)
+    if (existing.kind == platform::FileKind::Folder) {
+        m_openError = EISDIR;
         return fail(error, cannotOpen(path));
+    }
     if (existing.kind == platform::FileKind::Other) {
         // A FIFO or device: write into it, never replace it.
         const int fd = platform::openForWriting(path);
-        if (fd < 0)
+        if (fd < 0) {
+            m_openError = errno;
             return fail(error, cannotOpen(path));
+        }
         m_fd = fd;
         m_direct = true;
         m_ownsFd = true;
@@ -224,6 +229,7 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
+            m_openError = errno;
             return fail(error, cannotOpen(path));
         }
         m_fd = fd;
@@ -233,6 +239,7 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
         platform::takePermissions(fd, existing);
         return true;
     }
+    m_openError = EEXIST;
     return fail(error, cannotOpen(path));
 }
 

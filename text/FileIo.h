@@ -151,6 +151,8 @@ public:
     /// Drops what was written, removing the temporary file.
     void discard();
     [[nodiscard]] bool isDirect() const { return m_direct; }
+    /// Why the last open() failed, as an errno value; 0 when not known.
+    [[nodiscard]] int openError() const { return m_openError; }
     /// The temporary file being written, or empty (direct writes, or done).
     [[nodiscard]] const std::string& tempPath() const { return m_temp; }
 
@@ -168,6 +170,7 @@ private:
     bool failWrite(std::string* error, int err);
 
     int m_fd = -1;
+    int m_openError = 0;
     bool m_direct = false;
     bool m_ownsFd = false;
     std::string m_target; // the path as the user gave it

@@ -23,9 +23,11 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSizeGrip>
 #include <QTemporaryDir>
 #include <QTest>
@@ -355,6 +357,13 @@ void TestMainWindow::import(const QByteArray& bytes) {
 
 // What an export through button writes.
 QByteArray TestMainWindow::exported(const char* button) {
+    // An empty view opens no dialog and writes no file.
+    if (control<QAbstractItemView>(qstrcmp(button, "SpeedButton3") == 0 ? "ListView1" : "ListView2")
+            ->model()
+            ->rowCount() == 0) {
+        click(button);
+        return panel(6) == QStringLiteral("没有可导出的邮址") ? QByteArray("") : QByteArray();
+    }
     const QString file = path(QStringLiteral("exported-%1.txt").arg(++m_imports));
     DialogHook::setNextFileName(file);
     click(button);
@@ -384,6 +393,8 @@ void TestMainWindow::initTestCase() {
 }
 
 void TestMainWindow::init() {
+    // Every test starts from the window's defaults, whatever one before kept.
+    QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel")).clear();
     DialogHook::setScripted(true);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -723,6 +734,14 @@ void TestMainWindow::roundTrip() {
     QCOMPARE(panel(5), QString::number(lineCount(fails)));
     QCOMPARE(shownEntries("ListView1").size(), lineCount(meets));
     QCOMPARE(shownEntries("ListView2").size(), lineCount(fails));
+    if (meets.isEmpty() && fails.isEmpty()) {
+        // Empty views are not exported: no dialog, no file, and a word why.
+        click("SpeedButton3");
+        QCOMPARE(panel(6), QStringLiteral("没有可导出的邮址"));
+        click("SpeedButton4");
+        QCOMPARE(folderEntries(m_dir->path()), QStringList());
+        return;
+    }
 
     DialogHook::setNextFileName(path(QStringLiteral("meets.txt")));
     click("SpeedButton3");
@@ -933,7 +952,14 @@ void TestMainWindow::importOddInput() {
 
     import(bytes);
     QCOMPARE(panel(1), QString::number(lines));
-    QCOMPARE(panel(6), QStringLiteral("共导入电邮：%1").arg(lines) + encoding);
+    // A zero byte that ended the text is told of after the summary.
+    QString shown = panel(6);
+    const bool zero = (text.isNull() ? bytes : text).contains('\0');
+    QCOMPARE(
+        shown.remove(QRegularExpression(QStringLiteral("（第\\d+行含零字节，其后内容未导入）$")))
+                .size() < panel(6).size(),
+        zero);
+    QCOMPARE(shown, QStringLiteral("共导入电邮：%1").arg(lines) + encoding);
 
     click("SpeedButton2");
     QCOMPARE(panel(3).toInt() + panel(5).toInt(), lines);
@@ -1018,7 +1044,8 @@ void TestMainWindow::exports_data() {
     // Over 100 KB in each view, more than the small disk holds.
     const QByteArray large = repeated("a@b.com\nabc@x\n", 20000);
     const int none = int(FolderFault::None);
-    const QString cannotOpen = QStringLiteral("Cannot open file %1.");
+    const QString missing = QStringLiteral("Cannot write file %1: No such file or directory.");
+    const QString cannotOpen = QStringLiteral("Cannot write file %1: Permission denied.");
     for (const auto& [button, fixture, largeView] :
          {std::tuple{"SpeedButton3", "correct-meets.txt", repeated("a@b.com\n", 20000)},
           std::tuple{"SpeedButton4", "correct-fails.txt", repeated("abc@x\n", 20000)}}) {
@@ -1026,14 +1053,14 @@ void TestMainWindow::exports_data() {
         const QString b = QString::fromLatin1(button);
         QTest::addRow("%s: cancelled writes nothing", button)
             << b << input << view << QString() << none << QByteArray() << QString() << QByteArray();
-        QTest::addRow("%s: empty view writes an empty file", button)
+        QTest::addRow("%s: empty view writes no file", button)
             << b << QByteArray() << QByteArray("") << "out.txt" << none << QByteArray() << QString()
-            << QByteArray("");
+            << QByteArray();
         QTest::addRow("%s: replaces an existing file", button)
             << b << input << view << "out.txt" << none << QByteArray("old\r\n") << QString()
             << view;
         QTest::addRow("%s: folder that does not exist", button)
-            << b << input << view << "missing/out.txt" << none << QByteArray() << cannotOpen
+            << b << input << view << "missing/out.txt" << none << QByteArray() << missing
             << QByteArray();
         QTest::addRow("%s: read-only folder keeps the old file", button)
             << b << input << view << "locked/out.txt" << int(FolderFault::ReadOnly)
@@ -1116,8 +1143,10 @@ void TestMainWindow::exports() {
     if (!after.isNull())
         QCOMPARE(readFile(file), after);
     // A written file is reported with its count; nothing else is.
-    const bool written = error.isEmpty() && !name.isNull();
-    QCOMPARE(panel(6), written ? QStringLiteral("已导出 %1 条").arg(lineCount(after)) : summary);
+    const bool written = error.isEmpty() && !name.isNull() && !view.isEmpty();
+    QCOMPARE(panel(6), written          ? QStringLiteral("已导出 %1 条").arg(lineCount(after))
+                       : view.isEmpty() ? QStringLiteral("没有可导出的邮址")
+                                        : summary);
     // Nothing else appears: no temporary file is left behind.
     QCOMPARE(folderEntries(folder), expectedEntries);
 
@@ -1351,7 +1380,8 @@ void TestMainWindow::realFileDialogs() {
     }
     QCOMPARE(unexpected, QString());
     QCOMPARE(seen, (QStringList{"OpenDialog1", QStringLiteral("打开文件"), "Text Files(*.txt)",
-                                "txt", path(QStringLiteral("first.txt"))}));
+                                QStringLiteral("所有文件 (*)"), "txt",
+                                path(QStringLiteral("first.txt"))}));
     QCOMPARE(panel(1), QStringLiteral("2"));
 
     click("SpeedButton2");
@@ -1467,6 +1497,8 @@ void TestMainWindow::exportSuggestsName_data() {
 void TestMainWindow::exportSuggestsName() {
     QFETCH(QString, button);
     QFETCH(QString, name);
+    import("a@b.com\nabc@x\n");
+    click("SpeedButton2");
     DialogHook::setNextCancel();
     click(qPrintable(button));
     const QStringList offered = control<QFileDialog>("SaveDialog1")->selectedFiles();
@@ -1797,7 +1829,7 @@ void TestMainWindow::drops_data() {
     for (const char* target : {"Form1", "ListView1", "Memo1", "Edit1"}) {
         QTest::addRow("%s: one local file", target) << target << one << QString() << true;
         QTest::addRow("%s: two files", target)
-            << target << QStringList{"FILE", "FILE"} << QString() << false;
+            << target << QStringList{"FILE", "FILE"} << QString() << true;
         QTest::addRow("%s: a web address", target)
             << target << QStringList{"https://example.com/list.txt"} << QString() << false;
     }
@@ -1844,6 +1876,13 @@ void TestMainWindow::drops() {
         QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, {});
         QApplication::sendEvent(widget, &drop);
         QVERIFY(drop.isAccepted());
+        if (urls.size() > 1) {
+            // Taken, so as to say why nothing is imported.
+            QCoreApplication::processEvents();
+            QCOMPARE(panel(6), QStringLiteral("一次只能导入一个文件"));
+            QCOMPARE(panel(1), QString());
+            return;
+        }
         QTRY_COMPARE(panel(1), QStringLiteral("2"));
         QCOMPARE(panel(6), QStringLiteral("共导入电邮：2"));
         // The open dialog offers the dropped file next.

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -86,6 +87,7 @@ private:
 
 void TestRealInput::init() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel")).clear();
     DialogHook::setScripted(false);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
