@@ -45,9 +45,16 @@ std::string_view trimBlanks(std::string_view s) {
 }
 
 void initLibrary() {
-    // Once per process; on Windows this starts Winsock.
+    // Once per process. c-ares 1.18 leaves starting Winsock to its caller:
+    // without it, every socket fails and every lookup ends as unknown.
     static std::once_flag once;
-    std::call_once(once, [] { ares_library_init(ARES_LIB_INIT_ALL); });
+    std::call_once(once, [] {
+#ifdef _WIN32
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+#endif
+        ares_library_init(ARES_LIB_INIT_ALL);
+    });
 }
 
 std::uint32_t capped(std::uint32_t ttl, std::uint32_t most) {

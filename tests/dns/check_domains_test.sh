@@ -3,13 +3,14 @@
 # loopback: unbound from Debian's package with a local zone that has a
 # domain for every status, a server that never answers, and one that answers
 # garbage. No query leaves 127.0.0.1: every run names its server. Skipped
-# (exit 77) where unbound or dig is missing, and under Wine.
+# (exit 77) where unbound or dig is missing. Under Wine the Windows build
+# asks the same servers: loopback is the host's.
 set -u
 CLI=${QUORVEL_CLI:?set QUORVEL_CLI to the quorvel-cli executable}
 HERE=$1
 FIX=$HERE/fixture
-if [ -n "${QUORVEL_WINDOWS:-}" ] || ! command -v unbound >/dev/null || ! command -v dig >/dev/null; then
-    echo "unbound and dig are needed (and not Wine): skipped"
+if ! command -v unbound >/dev/null || ! command -v dig >/dev/null; then
+    echo "unbound and dig are needed: skipped"
     exit 77
 fi
 WORK=$(mktemp -d)
