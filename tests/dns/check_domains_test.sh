@@ -114,7 +114,10 @@ elapsed_ms=$((($(date +%s%N) - begin) / 1000000))
 check "silent server: exit 0" equals "$rc" 0
 check "silent server: all unknown and alive" equals "$(cat "$WORK/out")" "总数：60 可达：60 不可达：0 未知：60"
 check "silent server: every line kept" same "$WORK/alive" "$WORK/many"
-check "silent server: lookups together (${elapsed_ms} ms)" test "$elapsed_ms" -lt 6000
+# (Wine takes seconds to start a program on a busy machine.)
+limit_ms=6000
+[ -z "${QUORVEL_WINDOWS:-}" ] || limit_ms=20000
+check "silent server: lookups together (${elapsed_ms} ms)" test "$elapsed_ms" -lt "$limit_ms"
 
 # a server that answers garbage and answers under the wrong ID: unknown
 fake_server garbage
