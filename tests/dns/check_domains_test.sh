@@ -71,7 +71,9 @@ check "statuses: dead, in order" equals "$(tr '\n' ' ' <"$WORK/dead")" \
 check "cache: header" equals "$(head -n1 "$WORK/cache")" "quorvel-dns-cache 1"
 # Kept for the SOA minimum (600), the least TTL, or 300 s for MX; never
 # unknown, nor a negative answer without an SOA.
-tail -n +2 "$WORK/cache" | awk -F'\t' -v t="$start" '{ d = $3 - t; if (d >= 598 && d <= 605) d = 600; else if (d >= 298 && d <= 305) d = 300; print $1, $2, d }' >"$WORK/kept"
+end=$(date +%s)
+# An answer's time is between the run's start and end (seconds under Wine).
+tail -n +2 "$WORK/cache" | awk -F'\t' -v s="$start" -v e="$end" '{ d = "?"; if ($3 - e <= 600 && 600 <= $3 - s + 1) d = 600; else if ($3 - e <= 300 && 300 <= $3 - s + 1) d = 300; print $1, $2, d }' >"$WORK/kept"
 check "cache: entries and their times" same "$WORK/kept" "$FIX/cache.txt"
 
 # the cache answers a second run with the server gone; what it did not keep
