@@ -414,6 +414,8 @@ void TForm1::buildViewMenu(ResultListView* view, ResultView which) {
                     &QAbstractItemView::selectAll);
     menu->addSeparator();
     menu->addAction(QStringLiteral("去除重复项"), this, [this, which] { removeDuplicates(which); });
+    menu->addAction(QStringLiteral("检查域名…"), this, &TForm1::checkDomains)
+        ->setEnabled(which == ResultView::Meets);
     menu->addSeparator();
     menu->addAction(QStringLiteral("导出报告…"), this, [this, which] { exportReport(which); });
     view->setContextMenu(menu);

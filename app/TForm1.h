@@ -65,6 +65,8 @@ public:
     void importAtStart(const QStringList& arguments);
     /// Removes from a view every entry that repeats an earlier one.
     void removeDuplicates(ResultView view);
+    /// 检查域名…: ListView1's entries whose domain is dead move to ListView2.
+    void checkDomains();
     void exportReport(ResultView view);
     void setStory(std::shared_ptr<RunStory> story);
 

@@ -15,6 +15,7 @@
 #include "Arguments.h"
 #include "BlockPipeline.h"
 #include "BlockReader.h"
+#include "CheckDomains.h"
 #include "Deduplicate.h"
 #include "DefaultDomains.h"
 #include "FileIo.h"
@@ -230,6 +231,8 @@ int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     // any other, reported and cleaned up, not a silent death.
     ReportBrokenPipes();
     try {
+        if (argc >= 2 && std::string_view(argv[1]) == "check-domains")
+            return RunCheckDomains(argc, argv, out, err);
         Arguments arguments;
         if (const std::optional<int> rc = parseArguments(argc, argv, arguments, out, err))
             return *rc;

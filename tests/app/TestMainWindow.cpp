@@ -1636,11 +1636,11 @@ void TestMainWindow::viewMenu() {
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
         keys << action->shortcut();
     }
-    QCOMPARE(entries,
-             (QStringList{QStringLiteral("复制"), QStringLiteral("全选"), "-",
-                          QStringLiteral("去除重复项"), "-", QStringLiteral("导出报告…")}));
-    QCOMPARE(keys,
-             (QList<QKeySequence>{QKeySequence::Copy, QKeySequence::SelectAll, {}, {}, {}, {}}));
+    QCOMPARE(entries, (QStringList{QStringLiteral("复制"), QStringLiteral("全选"), "-",
+                                   QStringLiteral("去除重复项"), QStringLiteral("检查域名…"), "-",
+                                   QStringLiteral("导出报告…")}));
+    QCOMPARE(keys, (QList<QKeySequence>{
+                       QKeySequence::Copy, QKeySequence::SelectAll, {}, {}, {}, {}, {}}));
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
 }
