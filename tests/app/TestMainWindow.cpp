@@ -2032,12 +2032,15 @@ QString TestMainWindow::hover(ResultListView* view, int row) {
 // An entry tells where it came from, what was repaired, why it fails and
 // what was perhaps meant, by the lists of the run that made it.
 void TestMainWindow::toolTipTellsTheStory() {
-    import("  ABC@@QQ.com \nqq.con\n");
+    import("  ABC@@QQ.com \nqq.con\na@qq.com1.-\n");
     click("SpeedButton2");
     retype(control<QLineEdit>("Edit2"), QString()); // later edits change no story
     QCOMPARE(hover(control<ResultListView>("ListView1"), 0),
              QStringLiteral(
                  "abc@qq.com\n原始：  ABC@@QQ.com \n修复：去除首尾空白、转为小写、修复\"@\""));
+    QCOMPARE(hover(control<ResultListView>("ListView1"), 1),
+             QStringLiteral("a@qq.com\n原始：a@qq.com1.-\n"
+                            "修复：去除域名末尾的符号、截去后缀之后的多余字符"));
     QCOMPARE(hover(control<ResultListView>("ListView2"), 0),
              QStringLiteral("@qq.con\n原始：qq.con\n修复：没有\"@\"，整行作为域名\n"
                             "原因：后缀不在列表中\n建议：@qq.com"));
