@@ -50,6 +50,14 @@ struct PathInfo {
 [[nodiscard]] std::size_t lastSeparator(const std::string& path);
 /// Creates a new file for writing only, failing with EEXIST when one is there.
 [[nodiscard]] int createNew(const std::string& path);
+/// Creates a file without a name in folder, for writing only. It goes with
+/// its descriptor, however the process ends, unless linkUnnamed() names it.
+/// -1 with errno set; errno is EOPNOTSUPP where the system or the folder's
+/// file system has no such files (then createNew() serves).
+[[nodiscard]] int createUnnamed(const std::string& folder);
+/// Gives the file of createUnnamed() the name path, failing with EEXIST
+/// when one is there; 0 or the error number.
+[[nodiscard]] int linkUnnamed(int fd, const std::string& path);
 /// Gives a new file the permissions of the one it replaces (replaced is
 /// Missing for a new one: then what the user's defaults give).
 void takePermissions(int fd, const PathInfo& replaced);

@@ -223,6 +223,16 @@ int createNew(const std::string& path) {
     return descriptorOf(handle, _O_WRONLY);
 }
 
+// Windows has no files without a name.
+int createUnnamed(const std::string&) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+int linkUnnamed(int, const std::string&) {
+    return EOPNOTSUPP;
+}
+
 // A new file takes the folder's inherited permissions, as a replaced one had.
 void takePermissions(int, const PathInfo&) {}
 
