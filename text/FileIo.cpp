@@ -370,9 +370,8 @@ bool AtomicFileWriter::commit(std::string* error) {
         return failWrite(error, err);
     if (const int err = platform::syncFile(m_fd); err != 0)
         return failWrite(error, err);
-    if (m_unnamed)
-        if (const int err = nameUnnamed(); err != 0)
-            return failWrite(error, err);
+    if (const int err = m_unnamed ? nameUnnamed() : platform::keepOnClose(m_fd); err != 0)
+        return failWrite(error, err);
     const int closeErr = platform::closeFile(m_fd);
     m_fd = -1;
     if (closeErr != 0)

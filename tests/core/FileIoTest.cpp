@@ -15,6 +15,7 @@
 
 #include "FileIo.h"
 #include "TempDir.h"
+#include "platform/NativeFile.h"
 
 using namespace quorvel;
 using Names = std::vector<std::string>;
@@ -318,6 +319,24 @@ TEST(AtomicFileWriter, HasNoNameUntilCommitted) {
         EXPECT_EQ(TempDir::read(path), "new\n") << replaces;
         EXPECT_EQ(dir.names(), Names{"out.txt"}) << replaces;
     }
+}
+#endif
+
+#if defined(_WIN32)
+// A named temporary file goes with its last handle until it is kept, so
+// that a process ended outright leaves none.
+TEST(AtomicFileWriter, TemporaryFileGoesWithItsHandleUntilKept) {
+    TempDir dir;
+    const std::string path = dir.path("t.tmp");
+    int fd = platform::createNew(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(platform::closeFile(fd), 0);
+    EXPECT_EQ(dir.names(), Names{});
+    fd = platform::createNew(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(platform::keepOnClose(fd), 0);
+    EXPECT_EQ(platform::closeFile(fd), 0);
+    EXPECT_EQ(dir.names(), Names{"t.tmp"});
 }
 #endif
 

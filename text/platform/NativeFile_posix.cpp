@@ -137,6 +137,10 @@ int linkUnnamed(int fd, const std::string& path) {
                : errno;
 }
 
+int keepOnClose(int) {
+    return 0;
+}
+
 void takePermissions(int fd, const PathInfo& replaced) {
     if (replaced.kind == FileKind::Missing) {
         ::fchmod(fd, 0666 & ~currentUmask());
