@@ -58,9 +58,9 @@ void TestDesktopOnX::realFileDialogs() {
             // dialog treats the typing as a change of selection and writes
             // the selected file's name back into the field mid-word; on a
             // busy machine the dialog may not be active yet when it appears.
-            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QVERIFY(QTest::qWaitForWindowActive(dialog, kPatience));
             edit->setFocus();
-            QTRY_VERIFY(edit->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), kPatience);
             edit->clear();
             QTest::keyClicks(edit, path(name));
             QTest::keyClick(edit, Qt::Key_Return);
@@ -256,7 +256,7 @@ void TestDesktopOnX::viewMenu() {
     QCOMPARE(keys,
              (QList<QKeySequence>{QKeySequence::Copy, QKeySequence::SelectAll, {}, {}, {}, {}}));
     QTest::keyClick(menu, Qt::Key_Escape);
-    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), kPatience);
 }
 
 // A script of clicks and keys on ListView1's rows, then a copy; the
@@ -405,7 +405,7 @@ void TestDesktopOnX::drops() {
         QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, {});
         QApplication::sendEvent(widget, &drop);
         QVERIFY(drop.isAccepted());
-        QTRY_COMPARE(panel(1), QStringLiteral("2"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel(1), QStringLiteral("2"), kPatience);
         QCOMPARE(panel(6), QStringLiteral("共导入电邮：2"));
         // The open dialog offers the dropped file next.
         DialogHook::setNextCancel();
@@ -443,7 +443,8 @@ void TestDesktopOnX::droppedFileFails() {
     QApplication::sendEvent(m_form.get(), &drop);
     QVERIFY(drop.isAccepted());
     QList<DialogHook::Message> messages;
-    QTRY_VERIFY((messages += DialogHook::takeMessages(), !messages.isEmpty()));
+    QTRY_VERIFY_WITH_TIMEOUT((messages += DialogHook::takeMessages(), !messages.isEmpty()),
+                             kPatience);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, QStringLiteral("Cannot open file %1.").arg(file));
     QCOMPARE(messages[0].icon, QMessageBox::Critical);

@@ -38,7 +38,7 @@ void WindowTest::checkWindowGoesOn() {
 
 void WindowTest::resizeClientArea(QSize size) {
     m_form->resize(size);
-    QTRY_COMPARE(m_form->size(), size);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->size(), size, kPatience);
     QCoreApplication::processEvents();
 }
 
@@ -53,7 +53,7 @@ void WindowTest::init() {
     QVERIFY(m_dir->isValid());
     m_form = std::make_unique<TForm1>();
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get(), kPatience));
 }
 
 void WindowTest::cleanup() {
@@ -77,7 +77,7 @@ QStringList WindowTest::panels() const {
 
 void WindowTest::activate() {
     m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get(), kPatience));
 }
 
 QMenu* WindowTest::openMenu(const char* view) {
@@ -98,7 +98,7 @@ void WindowTest::chooseFromMenu(const char* view, const QString& text) {
     for (QAction* action : menu->actions()) {
         if (action->text() == text) {
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            QTRY_VERIFY(!QApplication::activePopupWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), kPatience);
             return;
         }
     }

@@ -53,6 +53,11 @@
 
 namespace quorvel::test {
 
+/// How long, at most, a test waits for what a loaded machine is slow to give
+/// (a window shown or active, a dialog's focus, a queued result): it goes on
+/// as soon as it has it.
+inline constexpr int kPatience = 30000;
+
 inline QByteArray readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -27,7 +27,8 @@ exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
-for _ in $(seq 100); do
+# Waits are for what is needed, with a ceiling a loaded machine stays under.
+for _ in $(seq 600); do
     [ -s "$work/display" ] && break
     sleep 0.05
 done
@@ -40,12 +41,25 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-# A window manager is up once it owns the screen's WM selection.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# A window manager is up once it owns the screen's WM selection; the tests
+# need it.
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in $(seq 600); do
+    wm_up && break
     sleep 0.05
 done
+if ! wm_up; then
+    echo "run-on-x: openbox did not start:" >&2
+    cat "$work/openbox.log" >&2
+    exit 1
+fi
 
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
-"$@"
+rc=0
+"$@" || rc=$?
+if [ "$rc" -ne 0 ]; then # what the X server and the window manager said
+    echo "run-on-x: the test failed ($rc); Xvfb and openbox said:" >&2
+    cat "$work/xvfb.log" "$work/openbox.log" >&2
+fi
+exit "$rc"
