@@ -41,6 +41,9 @@ public:
 private:
     int m_fd = -1;
     bool m_ownsFd = false;
+    bool m_unnamed = false;  // written without a name (m_temp empty)
+    bool m_replaces = false; // m_final was a regular file when opened
+    bool m_linked = false;   // the unnamed file took m_final's name itself
     std::uint64_t m_sizeHint = 0;
     std::uint64_t m_read = 0; // bytes read so far
     std::string m_path;
@@ -126,10 +129,12 @@ template <class Reader, class OnProgress>
 [[nodiscard]] bool LoadLines(const std::string& path, ByteList& list, std::string* error);
 
 /// Writes one result file. A regular file (or a new one) is written to a
-/// temporary file in the same folder and renamed into place by commit(), so a
+/// temporary file in the same folder and put in place by commit(), so a
 /// failed write leaves an existing file exactly as it was and no temporary
-/// file behind. Anything else (standard output, a FIFO, a device) is written
-/// directly and never replaced.
+/// file behind. Where the system has them (Linux), the temporary file has no
+/// name until commit() gives it one, so that not even SIGKILL or a power cut
+/// leaves it behind. Anything else (standard output, a FIFO, a device) is
+/// written directly and never replaced.
 class AtomicFileWriter {
 public:
     AtomicFileWriter();
@@ -153,7 +158,8 @@ public:
     [[nodiscard]] bool isDirect() const { return m_direct; }
     /// Why the last open() failed, as an errno value; 0 when not known.
     [[nodiscard]] int openError() const { return m_openError; }
-    /// The temporary file being written, or empty (direct writes, or done).
+    /// The temporary file being written, or empty (direct writes, a file
+    /// without a name, or done).
     [[nodiscard]] const std::string& tempPath() const { return m_temp; }
 
 private:
@@ -166,6 +172,9 @@ private:
     int stopWriteBehind();
     bool writeAll(std::string_view bytes, std::string* error);
     bool fail(std::string* error, std::string message);
+    /// Gives the unnamed file m_final's name, or a hidden one (m_temp) to
+    /// be renamed over m_final; 0 or the error number.
+    int nameUnnamed();
     /// "Cannot write file PATH", with the reason for err when it is not 0.
     bool failWrite(std::string* error, int err);
 
@@ -173,8 +182,11 @@ private:
     int m_openError = 0;
     bool m_direct = false;
     bool m_ownsFd = false;
-    std::string m_target; // the path as the user gave it
-    std::string m_final;  // where the rename goes (a symlink's target)
+    bool m_unnamed = false;  // written without a name (m_temp empty)
+    bool m_replaces = false; // m_final was a regular file when opened
+    bool m_linked = false;   // the unnamed file took m_final's name itself
+    std::string m_target;    // the path as the user gave it
+    std::string m_final;     // where the rename goes (a symlink's target)
     std::string m_temp;
     std::string m_buffer;
     std::uint64_t m_written = 0;          // bytes handed to the file so far

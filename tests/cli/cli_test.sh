@@ -49,6 +49,11 @@ check "stdout holds meets" same "$WORK/out" "$FIX/correct-meets.txt"
 check "summary on stderr" equals "$(cat "$WORK/err")" "总数：13 符合：10 不符：3"
 "$CLI" correct "$FIX/input.txt" - - >"$WORK/out" 2>/dev/null
 check "both to stdout, line order" equals "$(wc -l <"$WORK/out")" 13
+# standard input past its first 4 MiB, with a character across that edge
+{ head -c 4194302 /dev/zero | tr '\0' '\n'; printf '张@@qq.com\n'; } >"$WORK/long-stdin"
+"$CLI" correct - "$WORK/m" "$WORK/f" <"$WORK/long-stdin" >/dev/null 2>&1; rc=$?
+check "stdin past its head" equals "$rc:$(cat "$WORK/m")" "0:张@qq.com"
+rm -f "$WORK/long-stdin" "$WORK/m" "$WORK/f"
 
 # a missing input: exit 1, message, no output created, existing kept
 rm -f "$WORK/m" "$WORK/f"; echo precious >"$WORK/keep"
@@ -146,6 +151,7 @@ check "stats lines" equals "$(cat "$WORK/out")" "$(printf '总数：13 符合：
 check "report to stdout" same "$WORK/out" "$FIX/filter-report.csv"
 check "summary moves to stderr" equals "$(cat "$WORK/err")" "总数：13 符合：5 不符：8"
 "$CLI" filter --report - "$FIX/input.txt" - "$WORK/f" 2>/dev/null; check "report and meets both to stdout" equals "$?" 2
+"$CLI" filter --report - "$FIX/input.txt" "$WORK/m" - 2>/dev/null; check "report and fails both to stdout" equals "$?" 2
 printf 'qq.con\nbob@gmial.com\n' >"$WORK/typos"
 "$CLI" correct --domains "$FIX/domains.txt" --report "$WORK/r.csv" "$WORK/typos" "$WORK/m" "$WORK/f" >/dev/null
 check "suggestions from --domains" equals "$(cut -d, -f7 "$WORK/r.csv" | tr -d '\r' | tr '\n' ' ')" "suggestion @QQ.com  "
@@ -186,6 +192,8 @@ check "threads: correct fails" same "$WORK/f1" "$WORK/f4"
 check "threads: filter meets" same "$WORK/m1" "$WORK/m4"
 check "threads: filter fails" same "$WORK/f1" "$WORK/f4"
 check "threads: all lines" equals "$(cat "$WORK/m4" "$WORK/f4" | wc -l)" 390000
+"$CLI" correct --threads 2 --report "$WORK/r.csv" "$WORK/big" "$WORK/m4" "$WORK/f4" >/dev/null
+check "report rows numbered across blocks" equals "$(tail -n 1 "$WORK/r.csv" | cut -d, -f1)" 390000
 
 # the first zero byte ends the text, also when more than a block follows it
 { printf 'a@b.com\n\0'; yes 'c@d.com' | head -c 2M; } >"$WORK/zero-then-more"

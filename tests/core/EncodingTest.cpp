@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "DecodingReader.h"
 #include "Encoding.h"
@@ -169,13 +170,17 @@ TEST(MixedDecoder, convertsTheLinesThatAreNotUtf8FromCp936) {
 }
 
 TEST(ParseEncodingName, theNamesTheBatchToolTakes) {
-    std::optional<Encoding> chosen = Encoding::Gbk;
-    EXPECT_TRUE(ParseEncodingName("auto", &chosen));
-    EXPECT_EQ(chosen, std::nullopt);
-    EXPECT_TRUE(ParseEncodingName("utf-16be", &chosen));
-    EXPECT_EQ(chosen, Encoding::Utf16Be);
-    EXPECT_TRUE(ParseEncodingName("mixed", &chosen));
-    EXPECT_EQ(chosen, Encoding::Mixed);
+    const std::pair<const char*, std::optional<Encoding>> names[] = {
+        {"auto", std::nullopt},          {"gbk", Encoding::Gbk},          {"utf-8", Encoding::Utf8},
+        {"utf-16le", Encoding::Utf16Le}, {"utf-16be", Encoding::Utf16Be}, {"mixed", Encoding::Mixed},
+    };
+    for (const auto& [name, encoding] : names) {
+        std::optional<Encoding> chosen =
+            encoding == Encoding::Utf8 ? Encoding::Gbk : std::optional(Encoding::Utf8);
+        EXPECT_TRUE(ParseEncodingName(name, &chosen)) << name;
+        EXPECT_EQ(chosen, encoding) << name;
+    }
+    std::optional<Encoding> chosen = Encoding::Mixed;
     EXPECT_FALSE(ParseEncodingName("UTF8", &chosen));
     EXPECT_FALSE(ParseEncodingName("", &chosen));
     EXPECT_EQ(chosen, Encoding::Mixed);
