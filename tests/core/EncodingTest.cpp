@@ -171,8 +171,9 @@ TEST(MixedDecoder, convertsTheLinesThatAreNotUtf8FromCp936) {
 
 TEST(ParseEncodingName, theNamesTheBatchToolTakes) {
     const std::pair<const char*, std::optional<Encoding>> names[] = {
-        {"auto", std::nullopt},          {"gbk", Encoding::Gbk},          {"utf-8", Encoding::Utf8},
-        {"utf-16le", Encoding::Utf16Le}, {"utf-16be", Encoding::Utf16Be}, {"mixed", Encoding::Mixed},
+        {"auto", std::nullopt},          {"gbk", Encoding::Gbk},
+        {"utf-8", Encoding::Utf8},       {"utf-16le", Encoding::Utf16Le},
+        {"utf-16be", Encoding::Utf16Be}, {"mixed", Encoding::Mixed},
     };
     for (const auto& [name, encoding] : names) {
         std::optional<Encoding> chosen =
