@@ -247,10 +247,11 @@ void BM_StrictCheck(benchmark::State& state) {
         locals.append(v.LocalPart);
         domains.append(v.Domain);
     }
+    options::StrictChecker checker(CodePage::Cp936);
     state.SetLabel(state.range(0) == 0 ? "generated" : "typed");
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(options::CheckStrict(locals[i], domains[i], CodePage::Cp936));
+        benchmark::DoNotOptimize(checker.check(locals[i], domains[i]));
         if (++i == lines.size())
             i = 0;
     }
@@ -286,6 +287,7 @@ void BM_CorrectWithOptions(benchmark::State& state) {
     Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
                                     defaults::FourLetterSuffixes});
     options::LinePreparer preparer({on, on, on}, CodePage::Cp936);
+    options::StrictChecker checker(CodePage::Cp936);
     overText(state, state.range(0) == 0 ? generatedText() : typed,
              [&](const ByteBuffer& text, LineOutputs& out) {
                  SplitLines(text.view(), [&](std::string_view line) {
@@ -296,9 +298,7 @@ void BM_CorrectWithOptions(benchmark::State& state) {
                          const std::string_view shown = corrector.correctInto(e.text, to, met);
                          if (on && met) {
                              const std::size_t at = shown.find('@');
-                             met = !options::CheckStrict(shown.substr(0, at), shown.substr(at + 1),
-                                                         CodePage::Cp936)
-                                        .any();
+                             met = !checker.check(shown.substr(0, at), shown.substr(at + 1)).any();
                          }
                          ByteBuffer& list = out.list[met ? 0 : 1];
                          char* at = list.tail(shown.size() + 1);

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <array>
+#include <cstring>
 
 #include "Characters.h"
 #include "HostName.h"
@@ -85,6 +86,44 @@ StrictReasons CheckStrict(std::string_view local, std::string_view domain, CodeP
     r.localInvalid = !IsLocalPartForm(local, page);
     r.domainInvalid =
         hasHighByte(domain) ? !HostNameToAscii(domain, page).has_value() : !IsAsciiHostName(domain);
+    return r;
+}
+
+namespace {
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+} // namespace
+
+bool StrictChecker::isHostName(std::string_view domain) {
+    const std::size_t n = domain.size();
+    if (n < 8 || n > kKept)
+        return hasHighByte(domain) ? HostNameToAscii(domain, m_page).has_value()
+                                   : IsAsciiHostName(domain);
+    // The first and last eight bytes and the length pick the slot.
+    const std::uint64_t first = load8(domain.data()), last = load8(domain.data() + n - 8);
+    const std::uint64_t mixed =
+        (first * 0x9E3779B97F4A7C15ull) ^ (last * 0xC2B2AE3D27D4EB4Full) ^ n;
+    Slot& slot = m_domains[(mixed ^ mixed >> 29) * 0xBF58476D1CE4E5B9ull >> 56];
+    if (slot.size == n && std::memcmp(slot.bytes, domain.data(), n) == 0)
+        return slot.host;
+    if (hasHighByte(domain))
+        return HostNameToAscii(domain, m_page).has_value();
+    slot.size = static_cast<std::uint8_t>(n);
+    slot.host = IsAsciiHostName(domain);
+    std::memcpy(slot.bytes, domain.data(), n);
+    return slot.host;
+}
+
+StrictReasons StrictChecker::check(std::string_view local, std::string_view domain) {
+    StrictReasons r;
+    r.localEmpty = local.empty();
+    r.localInvalid = !IsLocalPartForm(local, m_page);
+    r.domainInvalid = !isHostName(domain);
     return r;
 }
 

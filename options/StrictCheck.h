@@ -2,6 +2,9 @@
 // --strict: after the rules' verdict, whether the corrected address has the
 // form of one that mail can be delivered to.
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "Text.h"
@@ -32,5 +35,30 @@ struct StrictReasons {
 /// windows-936). Allocates nothing for an ASCII domain.
 [[nodiscard]] StrictReasons CheckStrict(std::string_view local, std::string_view domain,
                                         CodePage page);
+
+/// CheckStrict for a loop over many addresses, one per thread: it keeps the
+/// answers for recent ASCII domains, since a list's domains repeat and
+/// their check costs more than the lookup.
+class StrictChecker {
+public:
+    explicit StrictChecker(CodePage page) : m_page(page) {}
+
+    /// The same answer as CheckStrict(local, domain, page).
+    [[nodiscard]] StrictReasons check(std::string_view local, std::string_view domain);
+
+private:
+    [[nodiscard]] bool isHostName(std::string_view domain);
+
+    // A domain of up to kKept bytes and whether it is a host name; size
+    // kKept + 1 marks a free slot.
+    static constexpr std::size_t kKept = 46;
+    struct Slot {
+        std::uint8_t size = kKept + 1;
+        bool host = false;
+        char bytes[kKept];
+    };
+    CodePage m_page;
+    std::array<Slot, 256> m_domains{};
+};
 
 } // namespace quorvel::options
