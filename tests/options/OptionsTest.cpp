@@ -337,6 +337,19 @@ TEST(StrictCheck, ReasonsForTheFormOfAnAddress) {
     }
 }
 
+TEST(StrictCheck, KeptAnswersAreForTheirOwnDomain) {
+    // Many domains of one length, host names and not by turns: slots are
+    // shared, and an answer kept for one must never answer another.
+    StrictChecker checker(kUtf8);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 2000; ++i) {
+            std::string domain = "mail" + std::to_string(10000 + i) + ".com";
+            if (i % 2)
+                domain.back() = '-';
+            EXPECT_EQ(checker.check("x", domain).domainInvalid, i % 2 == 1) << domain;
+        }
+}
+
 struct Expected {
     std::string text;
     bool width = false, extract = false, dots = false;
