@@ -26,9 +26,9 @@
 
 #include "AppInfo.h"
 #include "BusyCursor.h"
+#include "Command.h"
 #include "CommandError.h"
 #include "CommandProgress.h"
-#include "CorrectAndSeparate.h"
 #include "Cp936.h"
 #include "DecodingReader.h"
 #include "DefaultDomains.h"
@@ -39,7 +39,6 @@
 #include "FileIo.h"
 #include "FormResultViews.h"
 #include "ListText.h"
-#include "MainstreamFilter.h"
 #include "Pictures.h"
 #include "Report.h"
 #include "ResultListView.h"
@@ -558,33 +557,26 @@ template <class Command> void TForm1::runViewCommand(Command&& command, std::uin
 void TForm1::SpeedButton2Click() {
     runViewCommand(
         [this] {
-            const std::string two = ListText::encode(Edit1->text());
-            const std::string three = ListText::encode(Edit2->text());
-            const std::string four = ListText::encode(Edit3->text());
-            m_meets->setComparison(EntryComparison::Bytes);
-            m_fails->setComparison(EntryComparison::Bytes);
-            const CodePage page = ListText::codePage();
-            setStory(RunStory::corrected(two, three, four,
-                                         DomainListLines(ListText::encode(memoText())), page));
-            return CorrectAndSeparate(AddressList, SuffixLists{two, three, four, page}, *m_views);
+            return runListCommand(Correct{ListText::encode(Edit1->text()),
+                                          ListText::encode(Edit2->text()),
+                                          ListText::encode(Edit3->text())});
         },
         AddressList.size());
 }
 
 void TForm1::SpeedButton5Click() {
-    runViewCommand(
-        [this] {
-            const CodePage page = ListText::codePage();
-            std::vector<std::string> lines = DomainListLines(ListText::encode(memoText()));
-            const DomainList domains(lines, page);
-            setStory(RunStory::filtered(std::move(lines), page));
-            // The filter finds domains without regard to case; its entries
-            // repeat one another in the same way.
-            m_meets->setComparison(DomainIgnoringCaseIn(page));
-            m_fails->setComparison(DomainIgnoringCaseIn(page));
-            return FilterMainstream(AddressList, domains, *m_views);
-        },
-        AddressList.size());
+    runViewCommand([this] { return runListCommand(Filter{}); }, AddressList.size());
+}
+
+// Both commands: built from the window's lists as they are now, kept for the
+// entries' stories, and run over the imported lines.
+ViewCounts TForm1::runListCommand(std::variant<Correct, Filter> what) {
+    const auto command = std::make_shared<const Command>(
+        std::move(what), DomainListLines(ListText::encode(memoText())), ListText::codePage());
+    setStory(std::make_shared<RunStory>(command));
+    for (ResultModel* model : {m_meets, m_fails})
+        model->setComparison(command->comparison());
+    return command->run(AddressList, *m_views);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -654,9 +646,8 @@ void TForm1::exportReport(ResultView view) {
         for (std::size_t i = 0; i < entries.entries().size(); ++i) {
             const std::uint32_t line = entries.lineOf(i);
             const std::string_view original = AddressList[line];
-            const LineStory story = m_story->tell(original);
-            AppendReportRow(rows, {line + std::uint64_t{1}, original, story.shown, story.meets,
-                                   story.changes, story.suggestion});
+            AppendReportRow(
+                rows, ReportRowOf(line + std::uint64_t{1}, original, m_story->tell(original)));
             if (rows.size() >= kPiece)
                 put();
         }

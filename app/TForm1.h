@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "ByteList.h"
+#include "Command.h"
 #include "ResultViews.h"
 
 class QDropEvent;
@@ -63,6 +65,7 @@ public:
     void removeDuplicates(ResultView view);
     void exportReport(ResultView view);
     void setStory(std::shared_ptr<RunStory> story);
+    ViewCounts runListCommand(std::variant<Correct, Filter> what);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

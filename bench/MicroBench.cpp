@@ -15,6 +15,7 @@
 #include "LineSplitter.h"
 #include "ListGenerator.h"
 #include "MainstreamFilter.h"
+#include "ReferenceRules.h"
 #include "Text.h"
 
 using namespace quorvel;
@@ -73,7 +74,7 @@ void overText(benchmark::State& state, std::string_view lines, Command command) 
     for (auto _ : state) {
         out.clear();
         command(text, out);
-        benchmark::DoNotOptimize(out.count[0]);
+        benchmark::DoNotOptimize(out.count(ResultView::Meets));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * out.lines));
 }

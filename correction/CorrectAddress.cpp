@@ -13,7 +13,6 @@
 
 #include "ByteBlock.h"
 #include "EndingScan.h"
-#include "Explanation.h"
 #include "PunctuationMarks.h"
 #include "Text.h"
 

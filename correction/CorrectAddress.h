@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ByteBuffer.h"
+#include "Changes.h"
 #include "Text.h"
 
 namespace quorvel {
@@ -118,8 +119,6 @@ private:
 };
 } // namespace detail
 
-class Changes; // Explanation.h
-
 /// CorrectAddress for many lines: reuses one buffer, so that the common path
 /// allocates nothing. A result stays valid until the next call.
 class Corrector {
@@ -149,9 +148,5 @@ private:
     std::string m_buffer;
     std::string m_displayed;
 };
-
-/// The reference: the same result computed step by step with the plain
-/// text operations (ReferenceRules.cpp), which the fast path is tested against.
-[[nodiscard]] CorrectedAddress CorrectAddressPlain(std::string_view line, SuffixLists lists);
 
 } // namespace quorvel

@@ -5,8 +5,7 @@
 // differential tests tell which of the two disagrees. The reference also
 // notes which steps changed the line, for the explanations.
 
-#include "CorrectAddress.h"
-#include "Explanation.h"
+#include "ReferenceRules.h"
 #include "Text.h"
 
 namespace quorvel {

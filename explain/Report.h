@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "Explanation.h"
+#include "Changes.h"
+#include "LineStory.h"
 
 namespace quorvel {
 
@@ -22,6 +23,13 @@ struct ReportRow {
     Changes changes;
     std::string_view suggestion; ///< empty: none
 };
+
+/// The row of the line-th line (1-based), original, whose story is story:
+/// the one way both front ends make rows.
+[[nodiscard]] inline ReportRow ReportRowOf(std::uint64_t line, std::string_view original,
+                                           const LineStory& story) {
+    return {line, original, story.shown, story.meets, story.changes, story.suggestion};
+}
 
 /// Appends one row, ended by CR LF.
 void AppendReportRow(std::string& out, const ReportRow& row);
