@@ -116,11 +116,15 @@ FilterVerdict FilterLine(std::string_view line, const DomainList& domains, Looku
 
 namespace {
 
-// The command's rules for the one driver (Entries.h).
+// The command's rules for the one driver (Entries.h). An entry is the
+// line's first bytes, or "@" and the domain, made in the rules' own room:
+// the common entry is copied once, straight to its list.
 struct FilterRules {
+    static constexpr bool kUsesRoom = false;
     const DomainList& domains;
     LookupScratch& scratch;
-    __attribute__((always_inline)) std::string_view operator()(std::string_view line, char* room,
+    char room[1 + kMaxFilterDomain + kLineSlack];
+    __attribute__((always_inline)) std::string_view operator()(std::string_view line, char*,
                                                                bool& meets) {
         FilterVerdict v;
         if (!QuickVerdict(line, domains, v))
@@ -142,17 +146,17 @@ struct FilterRules {
 
 bool FilterText(std::string_view text, const DomainList& domains, LineOutputs& outputs) {
     LookupScratch scratch;
-    return EntriesOfText(text, FilterRules{domains, scratch}, outputs);
+    return EntriesOfText(text, FilterRules{domains, scratch, {}}, outputs);
 }
 
 void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views) {
     LookupScratch scratch;
-    AppendEntries(lines, FilterRules{domains, scratch}, views);
+    AppendEntries(lines, FilterRules{domains, scratch, {}}, views);
 }
 
 ViewCounts FilterMainstream(const ByteList& lines, const DomainList& domains, ResultViews& views) {
     LookupScratch scratch;
-    return EntriesOfList(lines, FilterRules{domains, scratch}, views);
+    return EntriesOfList(lines, FilterRules{domains, scratch, {}}, views);
 }
 
 } // namespace quorvel

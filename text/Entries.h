@@ -6,13 +6,16 @@
 // The rules are a template parameter, called as
 //     std::string_view rules(std::string_view line, char* room, bool& meets)
 // which returns the line's entry (in room, or elsewhere where it already
-// stands) and says which list it goes to. room has space for line.size() +
-// kEntryRoom bytes, and line is followed by kLineSlack readable bytes. Each
-// command instantiates the loops once with its rules, so that nothing is
-// dispatched per line.
+// stands, followed by kLineSlack readable bytes) and says which list it goes
+// to. room has space for line.size() + kEntryRoom bytes, and line is
+// followed by kLineSlack readable bytes. Rules that never use room say so
+// with a static constexpr bool kUsesRoom = false, and are then given none
+// over a text. Each command instantiates the loops once with its rules, so
+// that nothing is dispatched per line.
 
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "ByteBuffer.h"
 #include "ByteList.h"
@@ -23,6 +26,13 @@ namespace quorvel {
 
 /// The room the rules may use for a line's entry, beyond the line's size.
 inline constexpr std::size_t kEntryRoom = 32;
+
+template <class Rules> constexpr bool UsesRoom() {
+    if constexpr (requires { Rules::kUsesRoom; })
+        return Rules::kUsesRoom;
+    else
+        return true;
+}
 
 /// One line's entry, handed to put(view, entry). A step that runs before the
 /// rules for every command (folding widths, say, or taking several entries
@@ -64,27 +74,35 @@ ViewCounts EntriesOfList(const ByteList& lines, Rules&& rules, ResultViews& view
 /// by kLineSlack readable bytes, as a ByteBuffer's is.
 template <class Rules>
 bool EntriesOfText(std::string_view text, Rules&& rules, LineOutputs& outputs) {
+    constexpr bool usesRoom = UsesRoom<std::remove_cvref_t<Rules>>();
     return SplitLines(
         text, [&](std::string_view line) __attribute__((always_inline)) {
             ++outputs.lines;
             // Made where an entry that meets the conditions goes, the common
             // case, and moved when it does not.
-            char* const room = outputs.room(ResultView::Meets, line.size() + kEntryRoom);
-            EntryOfLine(
-                line, rules,
-                room, [&](ResultView view, std::string_view entry) __attribute__((always_inline)) {
-                    char* to = room;
-                    if (view == ResultView::Fails)
-                        to = outputs.room(view, entry.size());
-                    if (entry.data() != to) {
-                        // Short entries lie where slack follows them.
-                        if (entry.size() <= 64)
-                            CopyInPieces(to, entry.data(), entry.size());
-                        else
-                            std::memmove(to, entry.data(), entry.size());
-                    }
-                    outputs.putWritten(view, to, entry.size());
-                });
+            char* room = nullptr;
+            if constexpr (usesRoom)
+                room = outputs.room(ResultView::Meets, line.size() + kEntryRoom);
+            const auto put = [&](ResultView view, std::string_view entry)
+                __attribute__((always_inline)) {
+                if (usesRoom && view == ResultView::Meets) {
+                    // Moved within the room, where slack follows.
+                    if (entry.data() != room)
+                        CopyInPieces(room, entry.data(), entry.size());
+                    outputs.putWritten(ResultView::Meets, room, entry.size());
+                    return;
+                }
+                if (usesRoom)
+                    view = ResultView::Fails;
+                char* const to = outputs.room(view, entry.size());
+                // Entries lie where slack follows them.
+                if (entry.size() <= 64)
+                    CopyInPieces(to, entry.data(), entry.size());
+                else
+                    std::memcpy(to, entry.data(), entry.size());
+                outputs.putWritten(view, to, entry.size());
+            };
+            EntryOfLine(line, rules, room, put);
         });
 }
 
