@@ -34,13 +34,13 @@ QString RunStory::toolTip(std::string_view line, std::string_view entry) const {
     QStringList repairs, reasons;
     story.changes.forEach(
         [&](Change change) { (IsReason(change) ? reasons : repairs) << ChangeName(change); });
-    QStringList text{ListText::decode(entry), QStringLiteral("原始：") + ListText::decode(line)};
+    QStringList text{m_text.decode(entry), QStringLiteral("原始：") + m_text.decode(line)};
     if (!repairs.isEmpty())
         text << QStringLiteral("修复：") + repairs.join(QStringLiteral("、"));
     if (!reasons.isEmpty())
         text << QStringLiteral("原因：") + reasons.join(QStringLiteral("、"));
     if (!story.suggestion.empty())
-        text << QStringLiteral("建议：") + ListText::decode(story.suggestion);
+        text << QStringLiteral("建议：") + m_text.decode(story.suggestion);
     return text.join(u'\n');
 }
 

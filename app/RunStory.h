@@ -9,13 +9,15 @@
 #include <string_view>
 
 #include "Command.h"
+#include "ListText.h"
 
 namespace quorvel {
 
 class RunStory {
 public:
-    explicit RunStory(std::shared_ptr<const Command> command)
-        : m_command(std::move(command)), m_worker(*m_command) {}
+    /// text: how the list's bytes read.
+    RunStory(std::shared_ptr<const Command> command, ListText text)
+        : m_command(std::move(command)), m_worker(*m_command), m_text(text) {}
 
     /// The story of an imported line under the command that ran; its texts
     /// stay valid until the next call.
@@ -26,6 +28,7 @@ public:
 private:
     std::shared_ptr<const Command> m_command;
     mutable Command::Worker m_worker;
+    ListText m_text;
 };
 
 /// The Chinese words for a change's code.

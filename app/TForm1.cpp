@@ -383,12 +383,12 @@ void TForm1::buildDialogs() {
 }
 
 void TForm1::FormCreate() {
-    AddressList = ByteList();
+    AddressList = ImportedList();
     ListView1->setFocus();
 }
 
 void TForm1::FormClose() {
-    AddressList.clear();
+    AddressList.lines.clear();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -520,12 +520,14 @@ void TForm1::importFile(const QString& path) {
         m_progress->update(done);
     };
     ListEncoding encoding;
-    if (!LoadList(fileName(path), AddressList, &encoding, &error, std::nullopt, progress))
+    if (!LoadList(fileName(path), AddressList.lines, &encoding, &error, std::nullopt, progress))
         throw CommandError(error);
-    ListText::setEncoding(encoding);
-    m_meets->setComparison(EntryComparison::Bytes);
-    m_fails->setComparison(EntryComparison::Bytes);
-    const std::uint64_t count = AddressList.size();
+    AddressList.text = ListText(encoding);
+    for (ResultModel* model : {m_meets, m_fails}) {
+        model->setText(AddressList.text);
+        model->setComparison(EntryComparison::Bytes);
+    }
+    const std::uint64_t count = AddressList.lines.size();
     m_views->showCount(panel::LineCount, count);
     m_views->clearBoth();
     // A list that is not CP936 says so; a CP936 one shows what it always did.
@@ -557,26 +559,27 @@ template <class Command> void TForm1::runViewCommand(Command&& command, std::uin
 void TForm1::SpeedButton2Click() {
     runViewCommand(
         [this] {
-            return runListCommand(Correct{ListText::encode(Edit1->text()),
-                                          ListText::encode(Edit2->text()),
-                                          ListText::encode(Edit3->text())});
+            return runListCommand(Correct{AddressList.text.encode(Edit1->text()),
+                                          AddressList.text.encode(Edit2->text()),
+                                          AddressList.text.encode(Edit3->text())});
         },
-        AddressList.size());
+        AddressList.lines.size());
 }
 
 void TForm1::SpeedButton5Click() {
-    runViewCommand([this] { return runListCommand(Filter{}); }, AddressList.size());
+    runViewCommand([this] { return runListCommand(Filter{}); }, AddressList.lines.size());
 }
 
 // Both commands: built from the window's lists as they are now, kept for the
 // entries' stories, and run over the imported lines.
 ViewCounts TForm1::runListCommand(std::variant<Correct, Filter> what) {
     const auto command = std::make_shared<const Command>(
-        std::move(what), DomainListLines(ListText::encode(memoText())), ListText::codePage());
-    setStory(std::make_shared<RunStory>(command));
+        std::move(what), DomainListLines(AddressList.text.encode(memoText())),
+        AddressList.text.codePage());
+    setStory(std::make_shared<RunStory>(command, AddressList.text));
     for (ResultModel* model : {m_meets, m_fails})
         model->setComparison(command->comparison());
-    return command->run(AddressList, *m_views);
+    return command->run(AddressList.lines, *m_views);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -592,7 +595,7 @@ void TForm1::SpeedButton4Click() {
 void TForm1::exportView(const ResultModel& model) {
     saveView(*SaveDialog1, model, QStringLiteral(".txt"), [&](const std::string& file) {
         std::string error;
-        if (!SaveLines(file, model.entries(), &error, OutputPreamble(ListText::encoding())))
+        if (!SaveLines(file, model.entries(), &error, OutputPreamble(AddressList.text.encoding())))
             throw CommandError(error);
     });
 }
@@ -621,38 +624,25 @@ void TForm1::setStory(std::shared_ptr<RunStory> story) {
     m_story = std::move(story);
     for (ResultModel* model : {m_meets, m_fails})
         model->setStoryTeller([this, story = m_story](std::uint32_t line, std::string_view entry) {
-            return story->toolTip(AddressList[line], entry);
+            return story->toolTip(AddressList.lines[line], entry);
         });
 }
 
 void TForm1::exportReport(ResultView view) {
     const ResultModel& entries = model(view);
     saveView(*ReportDialog, entries, QStringLiteral(".csv"), [&](const std::string& file) {
-        // The batch tool's rows for the view's lines, in the view's order,
-        // written a piece at a time: a view of millions of entries makes a
-        // report of hundreds of megabytes.
-        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        // The batch tool's rows for the view's lines, in the view's order.
         std::string error;
-        AtomicFileWriter out;
-        std::string rows(OutputPreamble(ListText::encoding()));
-        rows += kReportHeader;
-        const auto put = [&] {
-            if (!out.write(rows, &error))
-                throw CommandError(error);
-            rows.clear();
-        };
-        if (!out.open(file, &error))
+        ReportWriter report;
+        if (!report.open(file, AddressList.text.encoding(), &error))
             throw CommandError(error);
         for (std::size_t i = 0; i < entries.entries().size(); ++i) {
             const std::uint32_t line = entries.lineOf(i);
-            const std::string_view original = AddressList[line];
-            AppendReportRow(
-                rows, ReportRowOf(line + std::uint64_t{1}, original, m_story->tell(original)));
-            if (rows.size() >= kPiece)
-                put();
+            const std::string_view original = AddressList.lines[line];
+            if (!report.add(line + std::uint64_t{1}, original, m_story->tell(original), &error))
+                throw CommandError(error);
         }
-        put();
-        if (!out.commit(&error))
+        if (!report.commit(&error))
             throw CommandError(error);
     });
 }

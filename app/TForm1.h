@@ -15,6 +15,7 @@
 
 #include "ByteList.h"
 #include "Command.h"
+#include "ListText.h"
 #include "ResultViews.h"
 
 class QDropEvent;
@@ -124,7 +125,7 @@ private:
     ResultModel* m_fails = nullptr;
     std::unique_ptr<CommandProgress> m_progress;
     std::unique_ptr<FormResultViews> m_views;
-    ByteList AddressList;
+    ImportedList AddressList;
     QString m_lastImportPath;
     bool m_busy = false;         // a command runs
     bool m_closePending = false; // asked to close while a command ran

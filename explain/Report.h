@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "Changes.h"
+#include "Encoding.h"
+#include "FileIo.h"
 #include "LineStory.h"
 
 namespace quorvel {
@@ -40,5 +42,27 @@ void AppendReportRow(std::string& out, const ReportRow& row);
 /// returns their end.
 char* WriteReportFields(char* to, const ReportRow& row);
 [[nodiscard]] std::size_t ReportFieldsBound(const ReportRow& row);
+
+/// A whole report written a piece at a time into a file that takes its name
+/// only once complete: a list of millions of lines makes a report of
+/// hundreds of megabytes.
+class ReportWriter {
+public:
+    /// Opens path for the report of a list in encoding: the list's mark, if
+    /// it came with one, then the header.
+    [[nodiscard]] bool open(const std::string& path, ListEncoding encoding, std::string* error);
+    /// Adds the row of line number line (1-based), original, whose story is
+    /// story.
+    [[nodiscard]] bool add(std::uint64_t line, std::string_view original, const LineStory& story,
+                           std::string* error);
+    /// Writes what is left and puts the file in place.
+    [[nodiscard]] bool commit(std::string* error);
+
+private:
+    bool flush(std::string* error);
+
+    AtomicFileWriter m_file;
+    std::string m_rows;
+};
 
 } // namespace quorvel
