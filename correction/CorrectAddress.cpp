@@ -1,5 +1,6 @@
 // The correction rules' fast path. Each step has its twin, under the same
-// name, in ReferenceRules.cpp, which the differential tests compare it with.
+// name, in ReferenceRules.cpp, which the differential tests compare it with;
+// "// N." marks step N of the list in CorrectAddress.h.
 // Two forms: Corrector::correct over string views, for lines of any length,
 // and correctInto's one pass over a line of up to 64 bytes, which finds the
 // bytes that the rules look for in bit masks (PunctuationMarks) and keeps
