@@ -51,8 +51,8 @@ namespace {
 // empty line included): its "@" found and whether its domain is ASCII. Such
 // a domain is shorter than the 255-byte cut. Returns false for the other
 // lines.
-[[gnu::always_inline]] inline bool QuickVerdict(std::string_view line, const DomainList& domains,
-                                                FilterVerdict& v) {
+__attribute__((always_inline)) inline bool
+QuickVerdict(std::string_view line, const DomainList& domains, FilterVerdict& v) {
     const std::size_t n = line.size();
     if (n > 64)
         return false;

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <thread>
-
-#include <algorithm>
-#include <cstring>
 
 namespace quorvel {
 
