@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +36,7 @@
 #include "DockLayout.h"
 #include "DroppedFile.h"
 #include "FileIo.h"
+#include "FormFonts.h"
 #include "FormResultViews.h"
 #include "ListText.h"
 #include "Pictures.h"
@@ -59,48 +59,6 @@ constexpr int kMinFailsViewWidth = 58;
 constexpr int kMinMemoHeight = 72;
 constexpr QSize kMinClientSize(2 + 218 + 280 + kMinFailsViewWidth + 2,
                                51 + 2 + 2 + 145 + kMinMemoHeight + 2 + 2 + 19);
-
-// Fonts that hold the Chinese captions, best first. Where "宋体" is
-// missing, a CJK font that the system has takes its place, so that no
-// caption shows as boxes.
-QStringList installedFamilies(std::initializer_list<const char16_t*> candidates) {
-    QStringList families;
-    for (const char16_t* candidate : candidates) {
-        const QString family = QString::fromUtf16(candidate);
-        if (QFontDatabase::hasFamily(family))
-            families << family;
-    }
-    return families;
-}
-
-QStringList cjkFallbackFamilies() {
-    return installedFamilies({u"WenQuanYi Micro Hei", u"WenQuanYi Zen Hei", u"Noto Sans CJK SC",
-                              u"Noto Serif CJK SC", u"Source Han Sans SC", u"Droid Sans Fallback",
-                              u"AR PL UMing CN"});
-}
-
-QFont formFont() {
-    const QStringList families =
-        installedFamilies({u"宋体", u"SimSun", u"NSimSun"}) + cjkFallbackFamilies();
-    QFont font = QApplication::font();
-    if (!families.isEmpty())
-        font.setFamilies(families);
-    font.setPointSize(9);
-    return font;
-}
-
-// The status bar keeps the system's font, with the CJK fonts behind it.
-QFont statusBarFont() {
-    const QFont system = QApplication::font();
-    QFont font = system;
-    font.setFamilies(QStringList{system.family()} + cjkFallbackFamilies());
-    // Set explicitly, or the bar would take the window's size.
-    if (system.pointSizeF() > 0)
-        font.setPointSizeF(system.pointSizeF());
-    else
-        font.setPixelSize(system.pixelSize());
-    return font;
-}
 
 QString defaultMemoText() {
     QString text;
