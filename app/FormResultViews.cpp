@@ -19,14 +19,14 @@ constexpr qint64 kMinIntervalMs = 30;
 // The clock is read once per this many entries; an entry takes well under a
 // microsecond.
 constexpr unsigned kCheckEvery = 128;
-// Entries between two reports of progress; a power of two times kCheckEvery.
+// Lines between two reports of progress.
 constexpr std::uint64_t kProgressEvery = std::uint64_t{1} << 18;
 } // namespace
 
 FormResultViews::FormResultViews(View meets, View fails, StatusBar* statusBar,
                                  CommandProgress* progress)
     : m_slots{Slot{meets}, Slot{fails}}, m_statusBar(statusBar), m_progress(progress),
-      m_interval(kMinIntervalMs) {
+      m_interval(kMinIntervalMs), m_nextProgress(kProgressEvery) {
     m_sincePublish.start();
 }
 
@@ -37,7 +37,8 @@ void FormResultViews::clearBoth() {
         s.view.view->horizontalScrollBar()->setValue(0);
         s.repaint = true;
     }
-    m_appends = 0;
+    m_sinceCheck = 0;
+    m_nextProgress = kProgressEvery;
     m_interval = kMinIntervalMs;
     m_sincePublish.restart();
 }
@@ -53,16 +54,18 @@ void FormResultViews::reserve(std::uint64_t entries, std::uint64_t bytes) {
     }
 }
 
-void FormResultViews::append(ResultView view, std::string_view entry) {
-    // Every line gives one entry, in order: the appends so far count the
-    // lines before this one.
-    slot(view).view.model->append(entry, static_cast<std::uint32_t>(m_appends));
-    if (++m_appends % kCheckEvery != 0)
+void FormResultViews::append(ResultView view, std::string_view entry, std::uint64_t line) {
+    slot(view).view.model->append(entry, static_cast<std::uint32_t>(line));
+    if (++m_sinceCheck != kCheckEvery)
         return;
+    m_sinceCheck = 0;
     if (m_sincePublish.elapsed() >= m_interval)
         publish();
-    if (m_appends % kProgressEvery == 0)
-        m_progress->update(m_appends);
+    // The progress counts lines.
+    if (line + 1 >= m_nextProgress) {
+        m_progress->update(line + 1);
+        m_nextProgress = line + 1 + kProgressEvery;
+    }
 }
 
 std::uint64_t FormResultViews::itemCount(ResultView view) const {

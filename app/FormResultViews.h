@@ -33,7 +33,7 @@ public:
 
     void clearBoth() override;
     void reserve(std::uint64_t entries, std::uint64_t bytes) override;
-    void append(ResultView view, std::string_view entry) override;
+    void append(ResultView view, std::string_view entry, std::uint64_t line) override;
     [[nodiscard]] std::uint64_t itemCount(ResultView view) const override;
 
     /// Replaces a status panel's whole text; painted with the views.
@@ -50,9 +50,9 @@ private:
         View view;
         bool repaint = false;
     };
-    Slot& slot(ResultView view) { return m_slots[view == ResultView::Meets ? 0 : 1]; }
+    Slot& slot(ResultView view) { return m_slots[static_cast<std::size_t>(view)]; }
     [[nodiscard]] const Slot& slot(ResultView view) const {
-        return m_slots[view == ResultView::Meets ? 0 : 1];
+        return m_slots[static_cast<std::size_t>(view)];
     }
     void publish();
 
@@ -62,7 +62,8 @@ private:
     bool m_repaintStatusBar = false;
     QElapsedTimer m_sincePublish;
     qint64 m_interval;
-    std::uint64_t m_appends = 0; // since the views were last cleared
+    unsigned m_sinceCheck = 0;    // appends since the clock was last read
+    std::uint64_t m_nextProgress; // the line count at which progress is told next
 };
 
 } // namespace quorvel

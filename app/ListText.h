@@ -1,6 +1,6 @@
 #pragma once
-// The text of the list the window holds: its entries are bytes of CP936 or
-// of UTF-8, as its file came, and what the user types for the commands is
+// The text of a list the window holds: its entries are bytes of CP936 or of
+// UTF-8, as its file came, and what the user types for the commands is
 // encoded the same way. The one place where the list's bytes and QString
 // meet.
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "ByteList.h"
 #include "Encoding.h"
 #include "Text.h"
 
@@ -16,20 +17,27 @@ namespace quorvel {
 
 class ListText {
 public:
-    /// The encoding of the list just imported.
-    static void setEncoding(ListEncoding encoding);
-    [[nodiscard]] static ListEncoding encoding();
+    /// A list in this encoding (by default CP936, as before any import).
+    explicit ListText(ListEncoding encoding = {}) : m_encoding(encoding) {}
+
+    [[nodiscard]] ListEncoding encoding() const { return m_encoding; }
     /// How the list's bytes form characters, for the rules and the lookup.
-    [[nodiscard]] static CodePage codePage() {
-        return encoding().utf8() ? CodePage::Utf8 : CodePage::Cp936;
+    [[nodiscard]] CodePage codePage() const {
+        return m_encoding.utf8() ? CodePage::Utf8 : CodePage::Cp936;
     }
     /// The list's bytes as text; a sequence that is not text shows as U+FFFD.
-    [[nodiscard]] static QString decode(std::string_view bytes);
+    [[nodiscard]] QString decode(std::string_view bytes) const;
     /// Text in the list's encoding.
-    [[nodiscard]] static std::string encode(const QString& text);
+    [[nodiscard]] std::string encode(const QString& text) const;
 
 private:
-    ListText() = delete;
+    ListEncoding m_encoding;
+};
+
+/// The list the window imported: its lines, and how their bytes read.
+struct ImportedList {
+    ByteList lines;
+    ListText text;
 };
 
 } // namespace quorvel

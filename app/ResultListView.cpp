@@ -56,7 +56,7 @@ void ResultListView::copySelection() const {
         for (int row = std::max(top, next); row <= bottom; ++row) {
             if (!std::exchange(first, false))
                 text += u'\n';
-            text += ListText::decode(entries[static_cast<std::size_t>(row)]);
+            text += m_model->text().decode(entries[static_cast<std::size_t>(row)]);
         }
         next = std::max(next, bottom + 1);
     }

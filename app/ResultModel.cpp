@@ -29,11 +29,11 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         const std::string_view entry = m_entries[static_cast<std::size_t>(index.row())];
-        return ListText::decode(entry.substr(0, kMaxShownBytes));
+        return m_text.decode(entry.substr(0, kMaxShownBytes));
     }
     case Qt::ToolTipRole: { // asked for the one row under the pointer only
         const auto row = static_cast<std::size_t>(index.row());
-        return m_teller ? m_teller(m_lines[row], m_entries[row]) : ListText::decode(m_entries[row]);
+        return m_teller ? m_teller(m_lines[row], m_entries[row]) : m_text.decode(m_entries[row]);
     }
     default:
         return {};

@@ -11,6 +11,7 @@
 
 #include "ByteList.h"
 #include "Deduplicate.h"
+#include "ListText.h"
 
 namespace quorvel {
 
@@ -54,6 +55,10 @@ public:
     /// Every entry, published or not.
     [[nodiscard]] const ByteList& entries() const { return m_entries; }
 
+    /// How the entries' bytes read: the imported list's encoding.
+    void setText(ListText text) { m_text = text; }
+    [[nodiscard]] const ListText& text() const { return m_text; }
+
     /// How the entries of the command that fills the model compare when
     /// duplicates are removed. Set before the command runs; clear() keeps it.
     void setComparison(EntryComparison comparison) { m_comparison = comparison; }
@@ -72,6 +77,7 @@ private:
     int m_published = 0;
     QString m_header;
     EntryComparison m_comparison = EntryComparison::Bytes;
+    ListText m_text;
 };
 
 } // namespace quorvel

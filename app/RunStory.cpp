@@ -29,43 +29,18 @@ QString ChangeName(Change change) {
     return QString::fromUtf16(kNames[static_cast<std::size_t>(change)]);
 }
 
-RunStory::RunStory(std::vector<std::string> domains)
-    : m_domainLines(std::move(domains)), m_suggester(m_domainLines) {}
-
-std::shared_ptr<RunStory> RunStory::corrected(std::string two, std::string three, std::string four,
-                                              std::vector<std::string> domains, CodePage page) {
-    std::shared_ptr<RunStory> story(new RunStory(std::move(domains)));
-    story->m_two = std::move(two);
-    story->m_three = std::move(three);
-    story->m_four = std::move(four);
-    story->m_teller.emplace(SuffixLists{story->m_two, story->m_three, story->m_four, page},
-                            story->m_suggester);
-    return story;
-}
-
-std::shared_ptr<RunStory> RunStory::filtered(std::vector<std::string> domains, CodePage page) {
-    std::shared_ptr<RunStory> story(new RunStory(std::move(domains)));
-    story->m_domains.emplace(story->m_domainLines, page);
-    story->m_teller.emplace(*story->m_domains, story->m_suggester);
-    return story;
-}
-
-LineStory RunStory::tell(std::string_view line) const {
-    return m_teller->tell(line);
-}
-
 QString RunStory::toolTip(std::string_view line, std::string_view entry) const {
     const LineStory story = tell(line);
     QStringList repairs, reasons;
     story.changes.forEach(
         [&](Change change) { (IsReason(change) ? reasons : repairs) << ChangeName(change); });
-    QStringList text{ListText::decode(entry), QStringLiteral("原始：") + ListText::decode(line)};
+    QStringList text{m_text.decode(entry), QStringLiteral("原始：") + m_text.decode(line)};
     if (!repairs.isEmpty())
         text << QStringLiteral("修复：") + repairs.join(QStringLiteral("、"));
     if (!reasons.isEmpty())
         text << QStringLiteral("原因：") + reasons.join(QStringLiteral("、"));
     if (!story.suggestion.empty())
-        text << QStringLiteral("建议：") + ListText::decode(story.suggestion);
+        text << QStringLiteral("建议：") + m_text.decode(story.suggestion);
     return text.join(u'\n');
 }
 

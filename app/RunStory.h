@@ -6,41 +6,29 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "LineStory.h"
-#include "ResultViews.h"
+#include "Command.h"
+#include "ListText.h"
 
 namespace quorvel {
 
 class RunStory {
 public:
-    /// A run of "校正分离" with these suffix lists; domains for suggestions.
-    static std::shared_ptr<RunStory> corrected(std::string two, std::string three, std::string four,
-                                               std::vector<std::string> domains, CodePage page);
-    /// A run of "筛选主流" with these domains.
-    static std::shared_ptr<RunStory> filtered(std::vector<std::string> domains, CodePage page);
+    /// text: how the list's bytes read.
+    RunStory(std::shared_ptr<const Command> command, ListText text)
+        : m_command(std::move(command)), m_worker(*m_command), m_text(text) {}
 
     /// The story of an imported line under the command that ran; its texts
     /// stay valid until the next call.
-    [[nodiscard]] LineStory tell(std::string_view line) const;
+    [[nodiscard]] LineStory tell(std::string_view line) const { return m_worker.tell(line); }
     /// The tooltip of an entry made from line.
     [[nodiscard]] QString toolTip(std::string_view line, std::string_view entry) const;
 
-    RunStory(const RunStory&) = delete; // its teller points into it
-    RunStory& operator=(const RunStory&) = delete;
-
 private:
-    RunStory(std::vector<std::string> domains);
-
-    std::string m_two, m_three, m_four;
-    std::vector<std::string> m_domainLines;
-    DomainSuggester m_suggester;
-    std::optional<DomainList> m_domains; // only for the filter
-    mutable std::optional<LineTeller> m_teller;
+    std::shared_ptr<const Command> m_command;
+    mutable Command::Worker m_worker;
+    ListText m_text;
 };
 
 /// The Chinese words for a change's code.

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,10 +27,10 @@
 #include "AppInfo.h"
 #include "BusyCursor.h"
 #include "ColumnSplitter.h"
+#include "Command.h"
 #include "CommandError.h"
 #include "CommandLine.h"
 #include "CommandProgress.h"
-#include "CorrectAndSeparate.h"
 #include "Cp936.h"
 #include "DecodingReader.h"
 #include "DefaultDomains.h"
@@ -40,10 +39,10 @@
 #include "DockLayout.h"
 #include "DroppedFile.h"
 #include "FileIo.h"
+#include "FormFonts.h"
 #include "FormResultViews.h"
 #include "KeptSettings.h"
 #include "ListText.h"
-#include "MainstreamFilter.h"
 #include "OptionsMenu.h"
 #include "Pictures.h"
 #include "Report.h"
@@ -67,48 +66,6 @@ constexpr int kMinFailsViewWidth = 58;
 constexpr int kMinMemoHeight = 72;
 constexpr QSize kMinClientSize(2 + 218 + 280 + kMinFailsViewWidth + 2,
                                51 + 2 + 2 + 145 + kMinMemoHeight + 2 + 2 + 19);
-
-// Fonts that hold the Chinese captions, best first. Where "宋体" is
-// missing, a CJK font that the system has takes its place, so that no
-// caption shows as boxes.
-QStringList installedFamilies(std::initializer_list<const char16_t*> candidates) {
-    QStringList families;
-    for (const char16_t* candidate : candidates) {
-        const QString family = QString::fromUtf16(candidate);
-        if (QFontDatabase::hasFamily(family))
-            families << family;
-    }
-    return families;
-}
-
-QStringList cjkFallbackFamilies() {
-    return installedFamilies({u"WenQuanYi Micro Hei", u"WenQuanYi Zen Hei", u"Noto Sans CJK SC",
-                              u"Noto Serif CJK SC", u"Source Han Sans SC", u"Droid Sans Fallback",
-                              u"AR PL UMing CN"});
-}
-
-QFont formFont() {
-    const QStringList families =
-        installedFamilies({u"宋体", u"SimSun", u"NSimSun"}) + cjkFallbackFamilies();
-    QFont font = QApplication::font();
-    if (!families.isEmpty())
-        font.setFamilies(families);
-    font.setPointSize(9);
-    return font;
-}
-
-// The status bar keeps the system's font, with the CJK fonts behind it.
-QFont statusBarFont() {
-    const QFont system = QApplication::font();
-    QFont font = system;
-    font.setFamilies(QStringList{system.family()} + cjkFallbackFamilies());
-    // Set explicitly, or the bar would take the window's size.
-    if (system.pointSizeF() > 0)
-        font.setPointSizeF(system.pointSizeF());
-    else
-        font.setPixelSize(system.pixelSize());
-    return font;
-}
 
 QString defaultMemoText() {
     QString text;
@@ -201,13 +158,16 @@ QString messageText(const std::string& message) {
 
 // Where a file of the list cannot be created, the export says why, in the
 // words a failed write uses.
+[[noreturn]] void throwOpenFailure(const std::string& file, int openError, std::string error) {
+    if (openError != 0)
+        error = "Cannot write file " + file + ": " + platform::errorText(openError);
+    throw CommandError(error);
+}
+
 void openForExport(AtomicFileWriter& out, const std::string& file) {
     std::string error;
-    if (out.open(file, &error))
-        return;
-    if (out.openError() != 0)
-        error = "Cannot write file " + file + ": " + platform::errorText(out.openError());
-    throw CommandError(error);
+    if (!out.open(file, &error))
+        throwOpenFailure(file, out.openError(), std::move(error));
 }
 
 // What the import reads a list in. UTF-16 is the byte order its mark names,
@@ -496,12 +456,12 @@ void TForm1::showSummary(const QString& text) {
 }
 
 void TForm1::FormCreate() {
-    AddressList = ByteList();
+    AddressList = ImportedList();
     ListView1->setFocus();
 }
 
 void TForm1::FormClose() {
-    AddressList.clear();
+    AddressList.lines.clear();
     m_kept->flush();
 }
 
@@ -655,14 +615,16 @@ void TForm1::importFile(const QString& path) {
         m_progress->update(done);
     };
     ListFacts facts;
-    if (!LoadList(fileName(path), AddressList, &facts, &error,
+    if (!LoadList(fileName(path), AddressList.lines, &facts, &error,
                   chosenEncoding(encodingChoice(), path), progress))
         throw CommandError(error);
     const ListEncoding encoding = facts.encoding;
-    ListText::setEncoding(encoding);
-    m_meets->setComparison(EntryComparison::Bytes);
-    m_fails->setComparison(EntryComparison::Bytes);
-    const std::uint64_t count = AddressList.size();
+    AddressList.text = ListText(encoding);
+    for (ResultModel* model : {m_meets, m_fails}) {
+        model->setText(AddressList.text);
+        model->setComparison(EntryComparison::Bytes);
+    }
+    const std::uint64_t count = AddressList.lines.size();
     m_views->showCount(panel::LineCount, count);
     m_views->clearBoth();
     // A list that is not CP936 says so; a CP936 one shows what it always did.
@@ -702,33 +664,27 @@ template <class Command> void TForm1::runViewCommand(Command&& command, std::uin
 void TForm1::SpeedButton2Click() {
     runViewCommand(
         [this] {
-            const std::string two = ListText::encode(Edit1->text());
-            const std::string three = ListText::encode(Edit2->text());
-            const std::string four = ListText::encode(Edit3->text());
-            m_meets->setComparison(EntryComparison::Bytes);
-            m_fails->setComparison(EntryComparison::Bytes);
-            const CodePage page = ListText::codePage();
-            setStory(RunStory::corrected(two, three, four,
-                                         DomainListLines(ListText::encode(memoText())), page));
-            return CorrectAndSeparate(AddressList, SuffixLists{two, three, four, page}, *m_views);
+            return runListCommand(Correct{AddressList.text.encode(Edit1->text()),
+                                          AddressList.text.encode(Edit2->text()),
+                                          AddressList.text.encode(Edit3->text())});
         },
-        AddressList.size());
+        AddressList.lines.size());
 }
 
 void TForm1::SpeedButton5Click() {
-    runViewCommand(
-        [this] {
-            const CodePage page = ListText::codePage();
-            std::vector<std::string> lines = DomainListLines(ListText::encode(memoText()));
-            const DomainList domains(lines, page);
-            setStory(RunStory::filtered(std::move(lines), page));
-            // The filter finds domains without regard to case; its entries
-            // repeat one another in the same way.
-            m_meets->setComparison(DomainIgnoringCaseIn(page));
-            m_fails->setComparison(DomainIgnoringCaseIn(page));
-            return FilterMainstream(AddressList, domains, *m_views);
-        },
-        AddressList.size());
+    runViewCommand([this] { return runListCommand(Filter{}); }, AddressList.lines.size());
+}
+
+// Both commands: built from the window's lists as they are now, kept for the
+// entries' stories, and run over the imported lines.
+ViewCounts TForm1::runListCommand(std::variant<Correct, Filter> what) {
+    const auto command = std::make_shared<const Command>(
+        std::move(what), DomainListLines(AddressList.text.encode(memoText())),
+        AddressList.text.codePage());
+    setStory(std::make_shared<RunStory>(command, AddressList.text));
+    for (ResultModel* model : {m_meets, m_fails})
+        model->setComparison(command->comparison());
+    return command->run(AddressList.lines, *m_views);
 }
 
 void TForm1::SpeedButton3Click() {
@@ -746,7 +702,7 @@ void TForm1::exportView(const ResultModel& model) {
         std::string error;
         AtomicFileWriter out;
         openForExport(out, file);
-        const std::string_view preamble = OutputPreamble(ListText::encoding());
+        const std::string_view preamble = OutputPreamble(AddressList.text.encoding());
         if (!preamble.empty() && !out.write(preamble, &error))
             throw CommandError(error);
         const ByteList& entries = model.entries();
@@ -787,38 +743,25 @@ void TForm1::setStory(std::shared_ptr<RunStory> story) {
     m_story = std::move(story);
     for (ResultModel* model : {m_meets, m_fails})
         model->setStoryTeller([this, story = m_story](std::uint32_t line, std::string_view entry) {
-            return story->toolTip(AddressList[line], entry);
+            return story->toolTip(AddressList.lines[line], entry);
         });
 }
 
 void TForm1::exportReport(ResultView view) {
     const ResultModel& entries = model(view);
     saveView(*ReportDialog, entries, QStringLiteral(".csv"), [&](const std::string& file) {
-        // The batch tool's rows for the view's lines, in the view's order,
-        // written a piece at a time: a view of millions of entries makes a
-        // report of hundreds of megabytes.
-        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        // The batch tool's rows for the view's lines, in the view's order.
         std::string error;
-        AtomicFileWriter out;
-        std::string rows(ReportPreamble(ListText::encoding()));
-        rows += kReportHeader;
-        const auto put = [&] {
-            if (!out.write(rows, &error))
-                throw CommandError(error);
-            rows.clear();
-        };
-        openForExport(out, file);
+        ReportWriter report;
+        if (!report.open(file, AddressList.text.encoding(), &error))
+            throwOpenFailure(file, report.openError(), std::move(error));
         for (std::size_t i = 0; i < entries.entries().size(); ++i) {
             const std::uint32_t line = entries.lineOf(i);
-            const std::string_view original = AddressList[line];
-            const LineStory story = m_story->tell(original);
-            AppendReportRow(rows, {line + std::uint64_t{1}, original, story.shown, story.meets,
-                                   story.changes, story.suggestion});
-            if (rows.size() >= kPiece)
-                put();
+            const std::string_view original = AddressList.lines[line];
+            if (!report.add(line + std::uint64_t{1}, original, m_story->tell(original), &error))
+                throw CommandError(error);
         }
-        put();
-        if (!out.commit(&error))
+        if (!report.commit(&error))
             throw CommandError(error);
     });
 }

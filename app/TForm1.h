@@ -11,9 +11,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "ByteList.h"
+#include "Command.h"
 #include "ListOptions.h"
+#include "ListText.h"
 #include "ResultViews.h"
 
 class QDropEvent;
@@ -69,6 +72,7 @@ public:
     void checkDomains();
     void exportReport(ResultView view);
     void setStory(std::shared_ptr<RunStory> story);
+    ViewCounts runListCommand(std::variant<Correct, Filter> what);
 
     /// The options of the 选项 menu, for the commands.
     [[nodiscard]] ListOptions listOptions() const;
@@ -142,7 +146,7 @@ private:
     ResultModel* m_fails = nullptr;
     std::unique_ptr<CommandProgress> m_progress;
     std::unique_ptr<FormResultViews> m_views;
-    ByteList AddressList;
+    ImportedList AddressList;
     QString m_lastImportPath;
     bool m_busy = false;         // a command runs
     bool m_closePending = false; // asked to close while a command ran

@@ -28,7 +28,7 @@ void TForm1::checkDomains() {
     std::vector<DomainStatus> statuses;
     {
         m_busy = true;
-        DomainCheckDialog dialog(entries, ListText::codePage(), options, this);
+        DomainCheckDialog dialog(entries, AddressList.text.codePage(), options, this);
         dialog.start();
         const bool done = dialog.exec() == QDialog::Accepted;
         m_busy = false;
@@ -71,8 +71,8 @@ void TForm1::checkDomains() {
     for (ResultModel* model : {m_meets, m_fails})
         model->setStoryTeller(
             [this, story = m_story, reasons](std::uint32_t line, std::string_view entry) {
-                QString tip =
-                    story ? story->toolTip(AddressList[line], entry) : ListText::decode(entry);
+                QString tip = story ? story->toolTip(AddressList.lines[line], entry)
+                                    : AddressList.text.decode(entry);
                 if (const auto it = reasons->find(line); it != reasons->end())
                     tip = it->second + QStringLiteral("\n") + tip;
                 return tip;

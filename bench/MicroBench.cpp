@@ -19,6 +19,7 @@
 #include "LineSplitter.h"
 #include "ListGenerator.h"
 #include "MainstreamFilter.h"
+#include "ReferenceRules.h"
 #include "StrictCheck.h"
 #include "Text.h"
 #include "WidthFold.h"
@@ -79,7 +80,7 @@ void overText(benchmark::State& state, std::string_view lines, Command command) 
     for (auto _ : state) {
         out.clear();
         command(text, out);
-        benchmark::DoNotOptimize(out.count[0]);
+        benchmark::DoNotOptimize(out.count(ResultView::Meets));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * out.lines));
 }

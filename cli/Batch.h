@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "ByteBuffer.h"
-#include "Explanation.h"
+#include "Changes.h"
+#include "ResultViews.h"
 
 namespace quorvel::cli {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "Report.h"
+
 namespace quorvel::cli {
 
-Worker::Worker(SuffixLists lists, const DomainList* domains, const LineExplainer* explainer,
-               unsigned threads)
-    : m_domains(domains), m_explainer(explainer) {
-    if (!m_domains)
-        for (unsigned i = 0; i < std::max(1u, threads); ++i)
-            m_correctors.push_back(std::make_unique<Corrector>(lists));
+Worker::Worker(const Command& command, bool explains, bool rows, unsigned threads)
+    : m_explains(explains), m_rows(rows) {
+    for (unsigned i = 0; i < std::max(1u, threads); ++i)
+        m_workers.push_back(std::make_unique<Command::Worker>(command));
 }
 
 void Worker::process(Batch& batch, unsigned thread) const {
@@ -19,13 +19,27 @@ void Worker::process(Batch& batch, unsigned thread) const {
     // whose fresh pages would each cost a page fault.
     constexpr std::size_t kRoomStep = std::size_t{1} << 16;
     const std::size_t want = batch.text.size() + batch.text.size() / 8;
-    batch.out.list[0].reserve((want + kRoomStep - 1) / kRoomStep * kRoomStep);
-    if (m_explainer)
-        batch.textEnded = !m_explainer->process(batch, thread);
-    else if (m_domains)
-        batch.textEnded = !FilterText(batch.text, *m_domains, batch.out);
-    else // one corrector a thread, kept with its remembered answers
-        batch.textEnded = !CorrectText(batch.text, *m_correctors[thread], batch.out);
+    batch.out.list(ResultView::Meets).reserve((want + kRoomStep - 1) / kRoomStep * kRoomStep);
+    Command::Worker& worker = *m_workers[thread];
+    if (!m_explains) {
+        batch.textEnded = !worker.run(batch.text, batch.out);
+        return;
+    }
+    // Each line explained: for --report and --stats.
+    Explained& explained = batch.explained;
+    batch.textEnded =
+        !worker.explain(batch.text, batch.out, [&](std::string_view line, const LineStory& story) {
+            story.changes.forEach(
+                [&](Change change) { ++explained.tally[static_cast<std::size_t>(change)]; });
+            if (!story.suggestion.empty())
+                ++explained.tally[kChangeCount];
+            if (m_rows) {
+                const ReportRow row = ReportRowOf(0, line, story);
+                char* to = explained.rows.tail(ReportFieldsBound(row));
+                explained.rows.commit(static_cast<std::size_t>(WriteReportFields(to, row) - to));
+                explained.rowEnds.push_back(static_cast<std::uint32_t>(explained.rows.size()));
+            }
+        });
 }
 
 } // namespace quorvel::cli

@@ -1,5 +1,6 @@
 // The correction rules' fast path. Each step has its twin, under the same
-// name, in ReferenceRules.cpp, which the differential tests compare it with.
+// name, in ReferenceRules.cpp, which the differential tests compare it with;
+// "// N." marks step N of the list in CorrectAddress.h.
 // Two forms: Corrector::correct over string views, for lines of any length,
 // and correctInto's one pass over a line of up to 64 bytes, which finds the
 // bytes that the rules look for in bit masks (PunctuationMarks) and keeps
@@ -13,7 +14,6 @@
 
 #include "ByteBlock.h"
 #include "EndingScan.h"
-#include "Explanation.h"
 #include "PunctuationMarks.h"
 #include "Text.h"
 
@@ -120,8 +120,8 @@ std::string_view cutAfterEndings(std::string_view domain, std::uint64_t dots) {
 }
 
 // 9., shared by both forms.
-[[gnu::always_inline]] inline bool verdict(bool listed, std::size_t localSize,
-                                           std::size_t domainSize) {
+__attribute__((always_inline)) inline bool verdict(bool listed, std::size_t localSize,
+                                                   std::size_t domainSize) {
     return listed && localSize <= tables::MaxMeetingLocalPart &&
            domainSize <= tables::MaxMeetingDomain;
 }
@@ -235,8 +235,8 @@ std::string_view trimBlanks(std::string_view line) {
 }
 
 // 1. Copied lowered to out while the bytes are marked. s is the trimmed line.
-[[gnu::always_inline]] inline void normalise(OnePass& p, PunctuationMarks& marks,
-                                             std::string_view s) {
+__attribute__((always_inline)) inline void normalise(OnePass& p, PunctuationMarks& marks,
+                                                     std::string_view s) {
     p.n = s.size();
     PunctuationMarks::Pieces pieces;
     std::uint64_t highs = 0;
@@ -260,8 +260,8 @@ std::string_view trimBlanks(std::string_view line) {
 // occur. The passes are written out one by one, each with its pattern known
 // here, so that looking for it is a few shifts and ands.
 template <std::size_t K>
-[[gnu::always_inline]] inline void repairAtWith(OnePass& p, PunctuationMarks& marks,
-                                                bool singleByte) {
+__attribute__((always_inline)) inline void repairAtWith(OnePass& p, PunctuationMarks& marks,
+                                                        bool singleByte) {
     constexpr PunctuationPattern pattern = detail::kAtRepairPatterns[K];
     if (!marks.mayHold(pattern))
         return;
@@ -278,7 +278,8 @@ template <std::size_t K>
     }
 }
 
-[[gnu::always_inline]] inline void repairAt(OnePass& p, PunctuationMarks& marks, CodePage page) {
+__attribute__((always_inline)) inline void repairAt(OnePass& p, PunctuationMarks& marks,
+                                                    CodePage page) {
     if (!marks.atNextToPunctuation())
         return;
     // UTF-8 puts no ASCII byte inside a character: its lines are searched as
@@ -291,7 +292,7 @@ template <std::size_t K>
 }
 
 // 3. Without an "@", the whole is the domain.
-[[gnu::always_inline]] inline void splitAtFirstAt(OnePass& p, PunctuationMarks& marks) {
+__attribute__((always_inline)) inline void splitAtFirstAt(OnePass& p, PunctuationMarks& marks) {
     p.hasAt = marks.ats() != 0;
     p.domainTo = p.n;
     if (p.hasAt) {
@@ -304,7 +305,8 @@ template <std::size_t K>
 // character are passed over together when it stands doubled nowhere in what
 // is left.
 template <std::size_t K>
-[[gnu::always_inline]] inline void cutLocalRunOf(OnePass& p, PunctuationMarks& marks, bool& none) {
+__attribute__((always_inline)) inline void cutLocalRunOf(OnePass& p, PunctuationMarks& marks,
+                                                         bool& none) {
     constexpr PunctuationPattern token = detail::kLocalRunPatterns[K];
     if constexpr (K == 0 || detail::kLocalRunPatterns[K - 1].codes[0] != token.codes[0])
         none = !marks.doubled(token.codes[0], p.localFrom, p.localTo);
@@ -315,7 +317,7 @@ template <std::size_t K>
         p.localFrom = q + token.size;
 }
 
-[[gnu::always_inline]] inline void cutLocalRuns(OnePass& p, PunctuationMarks& marks) {
+__attribute__((always_inline)) inline void cutLocalRuns(OnePass& p, PunctuationMarks& marks) {
     if (marks.findDoubledEdge(p.localFrom, p.localTo) == std::string_view::npos)
         return;
     bool none = false;
@@ -326,7 +328,7 @@ template <std::size_t K>
 }
 
 // 5.
-[[gnu::always_inline]] inline void cutDomainRun(OnePass& p, PunctuationMarks& marks) {
+__attribute__((always_inline)) inline void cutDomainRun(OnePass& p, PunctuationMarks& marks) {
     if (std::size_t q = marks.findDoubledEdge(p.domainFrom, p.domainTo);
         q != std::string_view::npos)
         p.domainTo = q;
@@ -334,16 +336,16 @@ template <std::size_t K>
 
 // 6. One look says whether there are any, and the marks say how many, so
 // that a line with some costs one mispredicted branch, not also a loop's end.
-[[gnu::always_inline]] inline void dropTrailingEdges(OnePass& p, PunctuationMarks& marks) {
+__attribute__((always_inline)) inline void dropTrailingEdges(OnePass& p, PunctuationMarks& marks) {
     if (p.domainTo > p.domainFrom && IsEdgeCharacter(p.out[p.domainTo - 1]))
         p.domainTo = marks.lastNonEdgeEnd(p.domainFrom, p.domainTo);
 }
 
 // 7., only when the ending is not listed already; returns whether the domain
 // left is. s is the trimmed line.
-[[gnu::always_inline]] inline bool repairEnding(OnePass& p, const PunctuationMarks& marks,
-                                                std::string_view s,
-                                                const detail::SuffixIndex& suffixes) {
+__attribute__((always_inline)) inline bool repairEnding(OnePass& p, const PunctuationMarks& marks,
+                                                        std::string_view s,
+                                                        const detail::SuffixIndex& suffixes) {
     std::string_view domain(p.out + p.domainFrom, p.domainTo - p.domainFrom);
     bool listed = false;
     if (!p.repaired && domain.size() >= kLongestEnding) {
@@ -369,7 +371,7 @@ template <std::size_t K>
 }
 
 // 8. The same way as 6.
-[[gnu::always_inline]] inline void dropLeadingEdges(OnePass& p, PunctuationMarks& marks) {
+__attribute__((always_inline)) inline void dropLeadingEdges(OnePass& p, PunctuationMarks& marks) {
     if (p.localFrom < p.localTo && IsEdgeCharacter(p.out[p.localFrom]))
         p.localFrom = marks.firstNonEdge(p.localFrom, p.localTo);
 }

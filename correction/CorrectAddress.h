@@ -1,6 +1,32 @@
 #pragma once
 // The correction rules: one imported line becomes a repaired local part and
 // domain with a verdict. Pure, never fails, no I/O.
+//
+// The ten steps, which every body of the rules (ReferenceRules.cpp, and the
+// one pass and the long-line form of CorrectAddress.cpp) cites by number:
+//  1. Normalise: blanks and control bytes trimmed off both ends, ASCII
+//     lowered.                                               (trim, lower)
+//  2. Repair the "@": each of tables::AtRepairs, in order, replaced by "@"
+//     in one pass over what the previous one left, respecting characters.
+//                                                                     (at)
+//  3. Split at the first "@": the local part before it, the domain after it
+//     cut to tables::MaxDomain bytes; without one, the whole line is the
+//     domain.                                         (no-at, domain-cap)
+//  4. In the local part, each of tables::LocalRuns in order: through its
+//     first occurrence goes, keeping tables::MaxKeptLocalPart bytes.
+//                                                              (local-run)
+//  5. The domain ends before its first doubled edge character.(domain-run)
+//  6. Edge characters dropped from the domain's end.        (domain-edge)
+//  7. Unless the domain's ending is listed already, junk after a known
+//     ending is cut: second-level endings first, top-level ones only when
+//     none was used.                                          (ending-cut)
+//  8. Edge characters dropped from the local part's start, each time
+//     keeping tables::MaxKeptLocalPart bytes.                 (local-edge)
+//  9. The verdict: the ending is on a suffix list, the local part has at
+//     most tables::MaxMeetingLocalPart bytes and the domain at most
+//     tables::MaxMeetingDomain.  (ending-not-listed, local-too-long,
+//     domain-too-long when it fails)
+// 10. The result: the local part, "@", the domain.
 
 #include <array>
 #include <cstdint>
@@ -9,6 +35,7 @@
 #include <vector>
 
 #include "ByteBuffer.h"
+#include "Changes.h"
 #include "Text.h"
 
 namespace quorvel {
@@ -118,8 +145,6 @@ private:
 };
 } // namespace detail
 
-class Changes; // Explanation.h
-
 /// CorrectAddress for many lines: reuses one buffer, so that the common path
 /// allocates nothing. A result stays valid until the next call.
 class Corrector {
@@ -149,9 +174,5 @@ private:
     std::string m_buffer;
     std::string m_displayed;
 };
-
-/// The reference: the same result computed step by step with the plain
-/// text operations (ReferenceRules.cpp), which the fast path is tested against.
-[[nodiscard]] CorrectedAddress CorrectAddressPlain(std::string_view line, SuffixLists lists);
 
 } // namespace quorvel

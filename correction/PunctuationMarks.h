@@ -69,7 +69,8 @@ public:
     struct Pieces {
         std::uint64_t at = 0, edge0 = 0, edge1 = 0, edge2 = 0;
         /// Marks the block, which stands at i.
-        template <class Block> [[gnu::always_inline]] void add(const Block& block, std::size_t i) {
+        template <class Block>
+        __attribute__((always_inline)) void add(const Block& block, std::size_t i) {
             at |= block.equal(kPunctuation[0]) << i;
             edge0 |= block.equal(kPunctuation[1]) << i;
             edge1 |= block.equal(kPunctuation[2]) << i;
@@ -78,7 +79,7 @@ public:
     };
     static_assert(kPunctuation.size() == 4);
     /// Marks the pieces' bytes within valid.
-    [[gnu::always_inline]] void mark(const Pieces& p, std::uint64_t valid) {
+    __attribute__((always_inline)) void mark(const Pieces& p, std::uint64_t valid) {
         m_masks = {p.at & valid, p.edge0 & valid, p.edge1 & valid, p.edge2 & valid};
     }
     /// Marks the n (at most 64) bytes at p, which kLineSlack readable bytes

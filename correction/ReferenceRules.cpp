@@ -1,12 +1,12 @@
-// The correction rules as the reference: the ten steps, each a function of
-// its own, done with the plain text operations (1-based positions, TextPos
-// and TextCopy) on the tables and limits of CorrectAddress.h. The fast path
+// The correction rules as the reference: the ten steps of CorrectAddress.h's
+// numbered list ("// N." marks step N), each a function of its own, done
+// with the plain text operations (1-based positions, TextPos and TextCopy)
+// on the tables and limits of CorrectAddress.h. The fast path
 // (CorrectAddress.cpp) has a twin of each step under the same name; the
 // differential tests tell which of the two disagrees. The reference also
 // notes which steps changed the line, for the explanations.
 
-#include "CorrectAddress.h"
-#include "Explanation.h"
+#include "ReferenceRules.h"
 #include "Text.h"
 
 namespace quorvel {

@@ -36,7 +36,7 @@ public:
     }
     [[nodiscard]] CodePage page() const { return m_page; }
     /// Is key the compared form of one of the lines?
-    [[nodiscard]] [[gnu::always_inline]] bool contains(KeyWords key) const {
+    [[nodiscard]] __attribute__((always_inline)) bool contains(KeyWords key) const {
         // Nearly every line is looked up: a key of up to 32 bytes, nearly
         // all, is compared in registers.
         if (key.size <= 16)

@@ -5,7 +5,7 @@
 
 #include "ByteBlock.h"
 #include "DomainKey.h"
-#include "LineSplitter.h"
+#include "Entries.h"
 #include "Text.h"
 
 namespace quorvel {
@@ -51,8 +51,8 @@ namespace {
 // empty line included): its "@" found and whether its domain is ASCII. Such
 // a domain is shorter than the 255-byte cut. Returns false for the other
 // lines.
-[[gnu::always_inline]] inline bool QuickVerdict(std::string_view line, const DomainList& domains,
-                                                FilterVerdict& v) {
+__attribute__((always_inline)) inline bool
+QuickVerdict(std::string_view line, const DomainList& domains, FilterVerdict& v) {
     const std::size_t n = line.size();
     if (n > 64)
         return false;
@@ -114,51 +114,49 @@ FilterVerdict FilterLine(std::string_view line, const DomainList& domains, Looku
     return GeneralVerdict(line, domains, scratch);
 }
 
+namespace {
+
+// The command's rules for the one driver (Entries.h). An entry is the
+// line's first bytes, or "@" and the domain, made in the rules' own room:
+// the common entry is copied once, straight to its list.
+struct FilterRules {
+    static constexpr bool kUsesRoom = false;
+    const DomainList& domains;
+    LookupScratch& scratch;
+    char room[1 + kMaxFilterDomain + kLineSlack];
+    __attribute__((always_inline)) std::string_view operator()(std::string_view line, char*,
+                                                               bool& meets) {
+        FilterVerdict v;
+        if (!QuickVerdict(line, domains, v))
+            v = GeneralVerdict(line, domains, scratch);
+        meets = v.found;
+        if (!v.atFirst)
+            return v.shown;
+        room[0] = '@';
+        // shown lies within the line, which slack follows.
+        if (v.shown.size() <= 64)
+            CopyInPieces(room + 1, v.shown.data(), v.shown.size());
+        else
+            std::memcpy(room + 1, v.shown.data(), v.shown.size());
+        return {room, 1 + v.shown.size()};
+    }
+};
+
+} // namespace
+
 bool FilterText(std::string_view text, const DomainList& domains, LineOutputs& outputs) {
     LookupScratch scratch;
-    return SplitLines(
-        text, [&](std::string_view line) __attribute__((always_inline)) {
-            ++outputs.lines;
-            FilterVerdict v;
-            if (!QuickVerdict(line, domains, v))
-                v = GeneralVerdict(line, domains, scratch);
-            ByteBuffer& list = outputs.list[v.found ? 0 : 1];
-            const std::size_t size = (v.atFirst ? 1 : 0) + v.shown.size();
-            char* out = list.tail(size + 1);
-            out[0] = '@';
-            // shown lies within the text, which slack follows.
-            if (v.shown.size() <= 64)
-                CopyInPieces(out + size - v.shown.size(), v.shown.data(), v.shown.size());
-            else
-                std::memcpy(out + size - v.shown.size(), v.shown.data(), v.shown.size());
-            out[size] = '\n';
-            list.commit(size + 1);
-            ++outputs.count[v.found ? 0 : 1];
-        });
+    return EntriesOfText(text, FilterRules{domains, scratch, {}}, outputs);
 }
 
 void AppendFiltered(const ByteList& lines, const DomainList& domains, ResultViews& views) {
-    std::string entry;
     LookupScratch scratch;
-    const std::size_t n = lines.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const FilterVerdict v = FilterLine(lines[i], domains, scratch);
-        std::string_view shown = v.shown;
-        if (v.atFirst) {
-            entry.assign(1, '@');
-            entry.append(shown);
-            shown = entry;
-        }
-        views.append(v.found ? ResultView::Meets : ResultView::Fails, shown);
-    }
+    AppendEntries(lines, FilterRules{domains, scratch, {}}, views);
 }
 
 ViewCounts FilterMainstream(const ByteList& lines, const DomainList& domains, ResultViews& views) {
-    views.clearBoth();
-    // An entry is at most a byte longer than its line.
-    views.reserve(lines.size(), lines.byteSize() + lines.size());
-    AppendFiltered(lines, domains, views);
-    return views.counts();
+    LookupScratch scratch;
+    return EntriesOfList(lines, FilterRules{domains, scratch, {}}, views);
 }
 
 } // namespace quorvel

@@ -219,7 +219,8 @@ template <std::size_t Pieces> using ByteBlock = plain::ByteBlock<Pieces>;
 /// n up to 32, else 64, so that the number of pieces is known where the
 /// block is used. p + n must be followed by 32 readable bytes (kLineSlack).
 template <class Use>
-[[gnu::always_inline]] inline decltype(auto) WithBlockOf(const char* p, std::size_t n, Use&& use) {
+__attribute__((always_inline)) inline decltype(auto) WithBlockOf(const char* p, std::size_t n,
+                                                                 Use&& use) {
     if (n <= 32)
         return use(ByteBlock<2>::load(p));
     return use(ByteBlock<4>::load(p));

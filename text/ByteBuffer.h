@@ -105,20 +105,4 @@ inline void CopyInPieces(char* to, const char* from, std::size_t n) {
         std::memmove(to + i, from + i, 16);
 }
 
-/// The two result lists of a command run over a text, as the bytes of
-/// their files: each entry followed by LF. list[0] holds the entries that
-/// meet the conditions (or match), list[1] the others.
-struct LineOutputs {
-    ByteBuffer list[2];
-    std::uint64_t count[2] = {0, 0};
-    std::uint64_t lines = 0;
-
-    void clear() {
-        list[0].clear();
-        list[1].clear();
-        count[0] = count[1] = 0;
-        lines = 0;
-    }
-};
-
 } // namespace quorvel

@@ -1,5 +1,5 @@
 // The toolbar and window pictures at the sizes scaled screens ask for. The
-// 16-pixel ones are the design's own; each larger one must be drawn, and drawn
+// 16-pixel XPMs are the originals; each larger one must be drawn, and drawn
 // in the same place: a missing or misdrawn SVG fails without a word, and Qt
 // then scales the 16-pixel picture up, blocky.
 
@@ -17,8 +17,8 @@ namespace {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-// The share of the design's pixels where the two pictures disagree on being
-// drawn at all, the larger one shrunk to the design's size first.
+// The share of the 16-pixel picture's pixels where the two disagree on being
+// drawn at all, the larger one shrunk to its size first.
 [[nodiscard]] double silhouetteMismatch(const QImage& design, const QImage& larger) {
     const QImage designPixels = argb(design);
     const QImage shrunk =
@@ -50,7 +50,7 @@ struct Shades {
     return found;
 }
 
-// A tenth of the design's pixels: the vector drawings round their corners
+// A tenth of the 16-pixel picture's pixels: the vector drawings round their corners
 // and diagonals differently from the pixel ones, by up to 7 %; a drawing
 // moved by one unit of the grid differs by 18 %.
 constexpr double kMaxMismatch = 0.10;

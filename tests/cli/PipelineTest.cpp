@@ -54,10 +54,10 @@ struct FakeRun {
                 // Some blocks take longer, so that later ones are done first.
                 if (n % 3 == 0)
                     std::this_thread::sleep_for(std::chrono::microseconds(100));
-                b.out.list[0].append(b.text);
+                b.out.list(ResultView::Meets).append(b.text);
             },
             [&](Batch& b) {
-                const int n = numberOf(b.out.list[0].view());
+                const int n = numberOf(b.out.list(ResultView::Meets).view());
                 written.push_back(n);
                 if (slowWriter && n == 0) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));

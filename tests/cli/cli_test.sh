@@ -36,6 +36,19 @@ check "filter summary" equals "$(cat "$WORK/out")" "总数：13 符合：5 不�
 check "domains file meets" equals "$(cat "$WORK/m")" "$(printf 'ABC@Example.com\n@\nBob@QQ.Com\n@qq.com\nabcdefghijklmnopqrstuvwxy@qq.com')"
 check "domains file summary" equals "$(cat "$WORK/out")" "总数：13 符合：5 不符：8"
 
+# a domain file is read as a list is: with a UTF-8 mark, or in UTF-16 with
+# CR LF as a spreadsheet saves it, it holds the same domains
+{ printf '\xef\xbb\xbf'; cat "$FIX/domains.txt"; } >"$WORK/domains.bom"
+{ printf '\xff\xfe'; sed 's/$/\r/' "$FIX/domains.txt" | iconv -f UTF-8 -t UTF-16LE; } >"$WORK/domains.utf16"
+for marked in bom utf16; do
+    "$CLI" filter --domains "$WORK/domains.$marked" "$FIX/input.txt" "$WORK/m.$marked" "$WORK/f.$marked" \
+        >"$WORK/out"
+    check "domains file ($marked) meets" equals "$(cat "$WORK/m.$marked")" \
+        "$(printf 'ABC@Example.com\n@\nBob@QQ.Com\n@qq.com\nabcdefghijklmnopqrstuvwxy@qq.com')"
+    check "domains file ($marked) summary" equals "$(cat "$WORK/out")" "总数：13 符合：5 不符：8"
+    rm "$WORK/domains.$marked" "$WORK/m.$marked" "$WORK/f.$marked"
+done
+
 # changed suffix lists
 printf 'a@b.cn\na@b.de\n' > "$WORK/in2"
 "$CLI" correct --two ".de" --three= "$WORK/in2" "$WORK/m" "$WORK/f" >/dev/null

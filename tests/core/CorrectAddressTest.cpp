@@ -6,6 +6,7 @@
 #include "ByteBuffer.h"
 #include "CorrectAddress.h"
 #include "Defaults.h"
+#include "ReferenceRules.h"
 
 using namespace quorvel;
 

@@ -11,13 +11,16 @@
 
 struct FakeViews final : quorvel::ResultViews {
     std::vector<std::string> meets, fails;
+    std::vector<std::uint64_t> lines; ///< of every entry, in the order appended
 
     void clearBoth() override {
         meets.clear();
         fails.clear();
+        lines.clear();
     }
-    void append(quorvel::ResultView view, std::string_view entry) override {
+    void append(quorvel::ResultView view, std::string_view entry, std::uint64_t line) override {
         (view == quorvel::ResultView::Meets ? meets : fails).emplace_back(entry);
+        lines.push_back(line);
     }
     std::uint64_t itemCount(quorvel::ResultView view) const override {
         return (view == quorvel::ResultView::Meets ? meets : fails).size();

@@ -11,10 +11,10 @@
 #include "DefaultDomains.h"
 #include "Defaults.h"
 #include "DomainKey.h"
-#include "Explanation.h"
 #include "LineSplitter.h"
 #include "ListGenerator.h"
 #include "MainstreamFilter.h"
+#include "ReferenceRules.h"
 
 using namespace quorvel;
 
@@ -121,9 +121,9 @@ TEST(GeneratedList, CorrectTextEqualsThePlainStepsLineByLine) {
             LineOutputs out;
             EXPECT_TRUE(CorrectText(bufferOf(text), corrector, out));
             EXPECT_EQ(out.lines, lines);
-            EXPECT_EQ(firstDifference(out.list[0].view(), want[0]), "");
-            EXPECT_EQ(firstDifference(out.list[1].view(), want[1]), "");
-            EXPECT_EQ(out.count[0] + out.count[1], lines);
+            EXPECT_EQ(firstDifference(out.list(ResultView::Meets).view(), want[0]), "");
+            EXPECT_EQ(firstDifference(out.list(ResultView::Fails).view(), want[1]), "");
+            EXPECT_EQ(out.count(ResultView::Meets) + out.count(ResultView::Fails), lines);
         }
     }
 }
@@ -164,8 +164,8 @@ TEST(GeneratedList, FilterTextEqualsTheLineByLineCommand) {
             LineOutputs out;
             EXPECT_TRUE(FilterText(bufferOf(text), list, out));
             EXPECT_EQ(out.lines, lines);
-            EXPECT_EQ(firstDifference(out.list[0].view(), want[0]), "");
-            EXPECT_EQ(firstDifference(out.list[1].view(), want[1]), "");
+            EXPECT_EQ(firstDifference(out.list(ResultView::Meets).view(), want[0]), "");
+            EXPECT_EQ(firstDifference(out.list(ResultView::Fails).view(), want[1]), "");
         }
     }
 }
@@ -178,8 +178,10 @@ TEST(GeneratedList, TextCommandsStopAtTheFirstZeroByte) {
     LineOutputs corrected, filtered;
     EXPECT_FALSE(CorrectText(bufferOf(text), corrector, corrected));
     EXPECT_FALSE(FilterText(bufferOf(text), DomainList(defaults::CommonDomains), filtered));
-    EXPECT_EQ(corrected.list[0].view(), std::string_view("li@qq.com\nwang@163.com\n"));
-    EXPECT_EQ(filtered.list[0].view(), std::string_view("li@qq.com\nwang@163.com\n"));
+    EXPECT_EQ(corrected.list(ResultView::Meets).view(),
+              std::string_view("li@qq.com\nwang@163.com\n"));
+    EXPECT_EQ(filtered.list(ResultView::Meets).view(),
+              std::string_view("li@qq.com\nwang@163.com\n"));
     EXPECT_EQ(corrected.lines, 2u);
 }
 

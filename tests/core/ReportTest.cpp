@@ -9,7 +9,7 @@
 #include "DefaultDomains.h"
 #include "Defaults.h"
 #include "DomainSuggestion.h"
-#include "Explanation.h"
+#include "ReferenceRules.h"
 #include "Report.h"
 
 using namespace quorvel;

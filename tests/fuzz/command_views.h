@@ -17,16 +17,17 @@ struct RecordingViews final : quorvel::ResultViews {
     struct Entry {
         quorvel::ResultView view;
         std::string text;
+        std::uint64_t line;
     };
     std::vector<Entry> entries;
-    std::uint64_t counts[3] = {};
+    std::uint64_t counts[2] = {};
 
     void clearBoth() override {
         entries.clear();
-        counts[1] = counts[2] = 0;
+        counts[0] = counts[1] = 0;
     }
-    void append(quorvel::ResultView view, std::string_view entry) override {
-        entries.push_back({view, std::string(entry)});
+    void append(quorvel::ResultView view, std::string_view entry, std::uint64_t line) override {
+        entries.push_back({view, std::string(entry), line});
         ++counts[static_cast<int>(view)];
     }
     std::uint64_t itemCount(quorvel::ResultView view) const override {

@@ -16,8 +16,8 @@
 #include "CorrectAddress.h"
 #include "CorrectAndSeparate.h"
 #include "Defaults.h"
-#include "Explanation.h"
 #include "LineSplitter.h"
+#include "ReferenceRules.h"
 #include "command_views.h"
 #include "fuzz_support.h"
 
@@ -112,8 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        fuzz::Escaped(views.entries[i].text));
         FUZZ_CHECK(views.entries[i].view == (r.Meets ? ResultView::Meets : ResultView::Fails),
                    describe(lines[i], lists, r));
+        FUZZ_CHECK(views.entries[i].line == i, describe(lines[i], lists, r));
     }
-    FUZZ_CHECK(counts.meets == views.counts[1] && counts.fails == views.counts[2],
+    FUZZ_CHECK(counts.meets == views.counts[0] && counts.fails == views.counts[1],
                describe(parts[0], lists));
 
     // The batch tool's path over the whole text, line ends of every kind
@@ -130,8 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Corrector corrector(lists);
     LineOutputs out;
     CorrectText(text, corrector, out);
-    FUZZ_CHECK(out.lines == count && out.list[0].view() == want[0] && out.list[1].view() == want[1],
-               describe(parts[0], lists) + "\n  gives " + fuzz::Escaped(out.list[0].view()) +
-                   " | " + fuzz::Escaped(out.list[1].view()));
+    FUZZ_CHECK(out.lines == count && out.list(ResultView::Meets).view() == want[0] &&
+                   out.list(ResultView::Fails).view() == want[1],
+               describe(parts[0], lists) + "\n  gives " +
+                   fuzz::Escaped(out.list(ResultView::Meets).view()) + " | " +
+                   fuzz::Escaped(out.list(ResultView::Fails).view()));
     return 0;
 }

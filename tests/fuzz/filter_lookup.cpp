@@ -163,8 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool found = scanFinds(listLines, e.domain);
         FUZZ_CHECK(views.entries[i].view == (found ? ResultView::Meets : ResultView::Fails),
                    fuzz::Escaped(lines[i]));
+        FUZZ_CHECK(views.entries[i].line == i, fuzz::Escaped(lines[i]));
     }
-    FUZZ_CHECK(counts.meets == views.counts[1] && counts.fails == views.counts[2],
+    FUZZ_CHECK(counts.meets == views.counts[0] && counts.fails == views.counts[1],
                fuzz::Escaped(input));
 
     // The batch tool's path over the whole text, line ends of every kind
@@ -181,8 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     buffer.append(text);
     LineOutputs out;
     FilterText(buffer, list, out);
-    FUZZ_CHECK(out.lines == count && out.list[0].view() == want[0] && out.list[1].view() == want[1],
-               fuzz::Escaped(input) + "\n  gives " + fuzz::Escaped(out.list[0].view()) + " | " +
-                   fuzz::Escaped(out.list[1].view()));
+    FUZZ_CHECK(out.lines == count && out.list(ResultView::Meets).view() == want[0] &&
+                   out.list(ResultView::Fails).view() == want[1],
+               fuzz::Escaped(input) + "\n  gives " +
+                   fuzz::Escaped(out.list(ResultView::Meets).view()) + " | " +
+                   fuzz::Escaped(out.list(ResultView::Fails).view()));
     return 0;
 }

@@ -64,4 +64,31 @@ void AppendReportRow(std::string& out, const ReportRow& row) {
     out.resize(static_cast<std::size_t>(WriteReportFields(out.data() + size, row) - out.data()));
 }
 
+namespace {
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+} // namespace
+
+bool ReportWriter::open(const std::string& path, ListEncoding encoding, std::string* error) {
+    m_rows.assign(ReportPreamble(encoding));
+    m_rows += kReportHeader;
+    return m_file.open(path, error);
+}
+
+bool ReportWriter::add(std::uint64_t line, std::string_view original, const LineStory& story,
+                       std::string* error) {
+    AppendReportRow(m_rows, ReportRowOf(line, original, story));
+    return m_rows.size() < kPiece || flush(error);
+}
+
+bool ReportWriter::flush(std::string* error) {
+    if (!m_file.write(m_rows, error))
+        return false;
+    m_rows.clear();
+    return true;
+}
+
+bool ReportWriter::commit(std::string* error) {
+    return flush(error) && m_file.commit(error);
+}
+
 } // namespace quorvel

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "ByteBuffer.h"
+#include "Changes.h"
 #include "CorrectAddress.h"
 #include "DomainSuggestion.h"
-#include "Explanation.h"
 #include "MainstreamFilter.h"
 
 namespace quorvel {

@@ -1,13 +1,11 @@
 #pragma once
 // Why an address looks as it does: which steps of the rules changed a line,
 // and which conditions it failed. The codes are fixed ASCII words, since
-// reports and scripts carry them.
+// reports and scripts carry them. Both bodies of the rules note them.
 
 #include <array>
 #include <cstdint>
 #include <string_view>
-
-#include "CorrectAddress.h"
 
 namespace quorvel {
 
@@ -72,17 +70,5 @@ private:
     }
     std::uint16_t m_bits = 0;
 };
-
-/// A line's corrected address, exactly CorrectAddress's, with what the rules
-/// did to it.
-struct ExplainedAddress {
-    CorrectedAddress address;
-    Changes changes;
-};
-[[nodiscard]] ExplainedAddress ExplainAddress(std::string_view line, SuffixLists lists);
-
-/// The conditions that a corrected address fails.
-[[nodiscard]] Changes FailureReasons(std::string_view localPart, std::string_view domain,
-                                     SuffixLists lists);
 
 } // namespace quorvel
