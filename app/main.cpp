@@ -10,6 +10,7 @@
 
 #include "AppInfo.h"
 #include "CommandLine.h"
+#include "ParentConsole.h"
 #include "Pictures.h"
 #include "QtTranslations.h"
 #include "TForm1.h"
@@ -34,6 +35,8 @@ bool displayAvailable() {
 // Prints what --help or --version asked for, or why the command line is
 // wrong; nullopt to go on and open the window.
 std::optional<int> answered(const quorvel::CommandLine& line) {
+    if (line.action != quorvel::CommandLine::Action::Run)
+        quorvel::useParentConsole();
     switch (line.action) {
     case quorvel::CommandLine::Action::Help:
         std::fputs(quorvel::CommandLineHelp().c_str(), stdout);
