@@ -7,6 +7,8 @@
 ; for administrator rights: many users of a list cleaner have none. Started
 ; elevated with /AllUsers, it installs into Program Files for everyone.
 ; /S installs silently; /Desktop adds the desktop shortcut then too.
+; 64-bit, as the programs are: Wine without 32-bit support runs it too.
+Target amd64-unicode
 Unicode true
 ManifestDPIAware true
 SetCompressor /SOLID lzma
