@@ -119,8 +119,9 @@ Section "Uninstall"
     RMDir "$INSTDIR"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 
-    ; The settings are the user's; asked, and kept when silent.
-    MessageBox MB_YESNO|MB_ICONQUESTION "是否同时删除 Quorvel 的设置（选项、后缀列表、域名列表、文件夹和列宽）？" /SD IDNO IDNO keep
+    ; The settings are the user's: removed only when they say so (No is
+    ; the default answer), and kept when silent.
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "是否同时删除 Quorvel 的设置（选项、后缀列表、域名列表、文件夹和列宽）？" /SD IDNO IDNO keep
     DeleteRegKey HKCU "${SETTINGS_KEY}"
     DeleteRegKey /ifempty HKCU "Software\Quorvel"
 keep:
