@@ -91,12 +91,13 @@ LangString DESC_SecDesktop ${LANG_SIMPCHINESE} "在桌面上放一个 Quorvel �
     !insertmacro MUI_DESCRIPTION_TEXT ${SecDesktop} $(DESC_SecDesktop)
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
+Var GivenFolder
 Function .onInit
     ; MultiUser.nsh sets the default folder, over one given with /D=.
-    StrCpy $0 $INSTDIR
+    StrCpy $GivenFolder $INSTDIR
     !insertmacro MULTIUSER_INIT
-    ${If} $0 != ""
-        StrCpy $INSTDIR $0
+    ${If} $GivenFolder != ""
+        StrCpy $INSTDIR $GivenFolder
     ${EndIf}
     ${GetParameters} $1
     ClearErrors
