@@ -102,3 +102,43 @@ void ResultModel::clear() {
 }
 
 } // namespace quorvel
+
+namespace quorvel {
+
+ResultModel::Contents ResultModel::takeContents() {
+    Contents taken;
+    taken.teller = m_teller;
+    taken.comparison = m_comparison;
+    taken.text = m_text;
+    beginResetModel();
+    taken.entries.swap(m_entries);
+    taken.lines.swap(m_lines);
+    m_published = 0;
+    endResetModel();
+    return taken;
+}
+
+ResultModel::Contents ResultModel::copyContents() const {
+    Contents copy;
+    copy.entries.reserve(m_entries.size(), m_entries.byteSize());
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        copy.entries.append(m_entries[i]);
+    copy.lines = m_lines;
+    copy.teller = m_teller;
+    copy.comparison = m_comparison;
+    copy.text = m_text;
+    return copy;
+}
+
+void ResultModel::restoreContents(Contents contents) {
+    beginResetModel();
+    m_entries.swap(contents.entries);
+    m_lines.swap(contents.lines);
+    m_teller = std::move(contents.teller);
+    m_comparison = contents.comparison;
+    m_text = contents.text;
+    publishAll();
+    endResetModel();
+}
+
+} // namespace quorvel
