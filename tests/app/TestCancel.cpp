@@ -130,7 +130,11 @@ private Q_SLOTS:
         if (atLast)
             writeFile(target, oldBytes);
         const State before = state();
-        const QStringList files = folderEntries(m_dir->path());
+        // The lists the test imports aside, no file may appear or go.
+        const auto written = [this] {
+            return folderEntries(m_dir->path()).filter(QRegularExpression("^(?!import-)"));
+        };
+        const QStringList files = written();
 
         CommandProgress::cancelAtPoint(point);
         run(what, target);
@@ -148,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(after.entries[1] == before.entries[1]);
         QCOMPARE(after.scroll[0], before.scroll[0]);
         QCOMPARE(after.scroll[1], before.scroll[1]);
-        QCOMPARE(folderEntries(m_dir->path()), files);
+        QCOMPARE(written(), files);
         if (atLast)
             QCOMPARE(readFile(target), oldBytes);
         QVERIFY(DialogHook::takeMessages().isEmpty());
