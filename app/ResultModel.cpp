@@ -118,18 +118,6 @@ ResultModel::Contents ResultModel::takeContents() {
     return taken;
 }
 
-ResultModel::Contents ResultModel::copyContents() const {
-    Contents copy;
-    copy.entries.reserve(m_entries.size(), m_entries.byteSize());
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        copy.entries.append(m_entries[i]);
-    copy.lines = m_lines;
-    copy.teller = m_teller;
-    copy.comparison = m_comparison;
-    copy.text = m_text;
-    return copy;
-}
-
 void ResultModel::restoreContents(Contents contents) {
     beginResetModel();
     m_entries.swap(contents.entries);

@@ -78,8 +78,6 @@ public:
     };
     /// Moves the contents out, leaving the model empty.
     Contents takeContents();
-    /// A copy of the contents.
-    [[nodiscard]] Contents copyContents() const;
     /// Puts contents back in place of the model's own; the views see a reset.
     void restoreContents(Contents contents);
 

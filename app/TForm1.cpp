@@ -819,16 +819,10 @@ void TForm1::removeDuplicates(ResultView view) {
     ResultModel& entries = model(view);
     runCommand(
         [&] {
-            // A copy, since the entries are removed in place.
-            ResultModel::Contents before = entries.copyContents();
-            std::size_t removed = 0;
-            try {
-                removed = entries.removeDuplicates(
-                    [this](std::size_t done) { m_progress->update(done); });
-            } catch (const CommandCancelled&) {
-                entries.restoreContents(std::move(before));
-                throw;
-            }
+            // Entries go only after the last progress point: a cancel finds
+            // them as they were.
+            const std::size_t removed =
+                entries.removeDuplicates([this](std::size_t done) { m_progress->update(done); });
             m_views->showCount(view == ResultView::Meets ? panel::MeetsCount : panel::FailsCount,
                                entries.entries().size());
             showSummary(QStringLiteral("已去除重复：%1").arg(removed));
