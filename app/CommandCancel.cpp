@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 #include <QWindow>
 
 namespace quorvel {
@@ -13,7 +14,6 @@ bool IsUserInput(QEvent::Type type) {
     switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -77,12 +77,22 @@ void CommandCancel::end() {
 }
 
 bool CommandCancel::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_active)
+        return false;
+    // A key that is a shortcut goes to its action, before and instead of
+    // the window: the action is triggered once the command has ended.
+    if (event->type() == QEvent::Shortcut) {
+        if (static_cast<QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Escape))
+            m_cancelled = true;
+        else
+            m_held.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
+        return true;
+    }
     // Input comes to a window first, and from there to its widgets; it is
     // held back there, whole.
-    if (!m_active || !watched->isWindowType() || !IsUserInput(event->type()))
+    if (!watched->isWindowType() || !IsUserInput(event->type()))
         return false;
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
-        event->type() == QEvent::ShortcutOverride) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             if (event->type() == QEvent::KeyPress)
                 m_cancelled = true;
