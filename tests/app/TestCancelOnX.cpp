@@ -31,12 +31,38 @@ class TestCancelOnX : public QObject {
 
 private Q_SLOTS:
     void escapeCancelsCorrection();
+    void inputDuringCommandServedAfter_data();
+    void inputDuringCommandServedAfter();
 
 private:
+    [[nodiscard]] static QString longList(const QTemporaryDir& dir);
     [[nodiscard]] QString panel(TForm1& form, int i) const {
         return form.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i))->text();
     }
 };
+
+QString TestCancelOnX::longList(const QTemporaryDir& dir) {
+    // A few million lines, so that 校正分离 runs for well over the half
+    // second after which its progress shows.
+    const QString list = dir.filePath(QStringLiteral("long.txt"));
+    {
+        QFile file(list);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        QByteArray chunk;
+        for (int i = 0; i < 6'000'000; ++i) {
+            chunk += " User" + QByteArray::number(i) + "@Example.COM\r\n";
+            if (chunk.size() > (1 << 20)) {
+                if (file.write(chunk) != chunk.size())
+                    return {};
+                chunk.clear();
+            }
+        }
+        if (file.write(chunk) != chunk.size())
+            return {};
+    }
+    return list;
+}
 
 void TestCancelOnX::escapeCancelsCorrection() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -44,22 +70,7 @@ void TestCancelOnX::escapeCancelsCorrection() {
     DialogHook::setScripted(false);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    // A few million lines, so that 校正分离 runs for well over the half
-    // second after which its progress shows.
-    const QString list = dir.filePath(QStringLiteral("long.txt"));
-    {
-        QFile file(list);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray chunk;
-        for (int i = 0; i < 6'000'000; ++i) {
-            chunk += " User" + QByteArray::number(i) + "@Example.COM\r\n";
-            if (chunk.size() > (1 << 20)) {
-                QVERIFY(file.write(chunk) == chunk.size());
-                chunk.clear();
-            }
-        }
-        QVERIFY(file.write(chunk) == chunk.size());
-    }
+    const QString list = longList(dir);
     TForm1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -114,6 +125,53 @@ void TestCancelOnX::escapeCancelsCorrection() {
     QCOMPARE(rows(), rowsBefore);
     QVERIFY(!cancel->isVisible());
     QVERIFY(!bar->isVisible());
+}
+
+void TestCancelOnX::inputDuringCommandServedAfter_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("F6") << true;
+    QTest::newRow("click on 筛选主流") << false;
+}
+
+// Input that is not a cancel waits for the command, as it always did, and is
+// served after it: 筛选主流 asked for during 校正分离 runs once it has ended.
+void TestCancelOnX::inputDuringCommandServedAfter() {
+    QFETCH(bool, byKey);
+    QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel")).clear();
+    DialogHook::setScripted(false);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString list = longList(dir);
+    QVERIFY(!list.isEmpty());
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.importChosenFile(list);
+    auto* bar = form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    auto* filter = form.findChild<QToolButton*>(QStringLiteral("SpeedButton5"));
+    bool sent = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (sent || !bar->isVisible())
+            return;
+        const QPoint at = filter->mapToGlobal(filter->rect().center());
+        QProcess::startDetached(QStringLiteral("xdotool"),
+                                byKey
+                                    ? QStringList{QStringLiteral("key"), QStringLiteral("F6")}
+                                    : QStringList{QStringLiteral("mousemove"),
+                                                  QString::number(at.x()), QString::number(at.y()),
+                                                  QStringLiteral("click"), QStringLiteral("1")});
+        sent = true;
+    });
+    poll.start();
+    form.SpeedButton2Click();
+    poll.stop();
+    QVERIFY2(sent, "the command ended before its progress showed");
+    // Corrected, the lines meet the conditions; as they are, none is common.
+    QCOMPARE(panel(form, 6).contains(QStringLiteral("已取消")), false);
+    auto* fails = form.findChild<QAbstractItemView*>(QStringLiteral("ListView2"));
+    QTRY_COMPARE_WITH_TIMEOUT(fails->model()->rowCount(), 6'000'000, 60000);
 }
 
 QTEST_MAIN(TestCancelOnX)
