@@ -102,3 +102,31 @@ void ResultModel::clear() {
 }
 
 } // namespace quorvel
+
+namespace quorvel {
+
+ResultModel::Contents ResultModel::takeContents() {
+    Contents taken;
+    taken.teller = m_teller;
+    taken.comparison = m_comparison;
+    taken.text = m_text;
+    beginResetModel();
+    taken.entries.swap(m_entries);
+    taken.lines.swap(m_lines);
+    m_published = 0;
+    endResetModel();
+    return taken;
+}
+
+void ResultModel::restoreContents(Contents contents) {
+    beginResetModel();
+    m_entries.swap(contents.entries);
+    m_lines.swap(contents.lines);
+    m_teller = std::move(contents.teller);
+    m_comparison = contents.comparison;
+    m_text = contents.text;
+    publishAll();
+    endResetModel();
+}
+
+} // namespace quorvel

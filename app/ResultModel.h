@@ -67,6 +67,20 @@ public:
     /// returns how many went. The views see a reset.
     std::size_t removeDuplicates(const std::function<void(std::size_t)>& onProgress = {});
 
+    /// Everything a command may change, so that a cancelled one can put it
+    /// back.
+    struct Contents {
+        ByteList entries;
+        std::vector<std::uint32_t> lines;
+        std::function<QString(std::uint32_t, std::string_view)> teller;
+        EntryComparison comparison = EntryComparison::Bytes;
+        ListText text;
+    };
+    /// Moves the contents out, leaving the model empty.
+    Contents takeContents();
+    /// Puts contents back in place of the model's own; the views see a reset.
+    void restoreContents(Contents contents);
+
 private:
     void publishAll();
     [[nodiscard]] int shownCount() const;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSizeGrip>
+#include <QToolButton>
 
 namespace quorvel {
 namespace {
@@ -28,6 +29,12 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->setTextVisible(false);
     m_progress->hide();
+    m_cancel = new QToolButton(this);
+    m_cancel->setObjectName(QStringLiteral("CancelButton"));
+    m_cancel->setText(QStringLiteral("取消"));
+    m_cancel->setToolTip(QStringLiteral("取消 (Esc)"));
+    m_cancel->setFocusPolicy(Qt::NoFocus);
+    m_cancel->hide();
 }
 
 void StatusBar::setPanelText(int panel, const QString& text) {
@@ -56,8 +63,13 @@ void StatusBar::resizeEvent(QResizeEvent* event) {
     // Inside the last panel's frame, clear of the grip.
     const QRect last = m_panels.back()->geometry();
     const int room = std::max(0, width() - grip.width() - last.left() - 2 * kGap);
-    m_progress->setGeometry(last.left() + kGap, last.top() + 1, std::min(kProgressWidth, room),
-                            std::max(0, last.height() - 2));
+    const int barWidth = std::min(kProgressWidth, room);
+    const int barHeight = std::max(0, last.height() - 2);
+    m_progress->setGeometry(last.left() + kGap, last.top() + 1, barWidth, barHeight);
+    const int cancelWidth =
+        std::min(m_cancel->sizeHint().width(), std::max(0, room - barWidth - kGap));
+    m_cancel->setGeometry(last.left() + 2 * kGap + barWidth, last.top() + 1, cancelWidth,
+                          barHeight);
 }
 
 } // namespace quorvel

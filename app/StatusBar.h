@@ -10,6 +10,7 @@
 
 class QLabel;
 class QProgressBar;
+class QToolButton;
 class QSizeGrip;
 
 namespace quorvel {
@@ -37,6 +38,8 @@ public:
     void setPanelText(int panel, const QString& text);
     [[nodiscard]] QString panelText(int panel) const;
     [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
+    /// 取消, beside the progress bar and shown with it.
+    [[nodiscard]] QToolButton* cancelButton() const { return m_cancel; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -45,6 +48,7 @@ private:
     std::array<QLabel*, kPanelCount> m_panels{};
     QSizeGrip* m_grip = nullptr;
     QProgressBar* m_progress = nullptr;
+    QToolButton* m_cancel = nullptr;
 };
 
 } // namespace quorvel

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
@@ -55,6 +56,8 @@
 
 namespace quorvel {
 namespace {
+// Entries written between two progress points of an export.
+constexpr std::size_t kExportProgressEvery = std::size_t{1} << 16;
 
 constexpr int kResultColumnWidth = 235;
 
@@ -215,7 +218,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     StatusBar1->setPanelText(4, QStringLiteral("不符："));
     StatusBar1->setPanelText(6,
                              QStringLiteral("技术支持热线：") + QString::fromUtf8(kSupportHotline));
-    m_progress = std::make_unique<CommandProgress>(StatusBar1->progressBar());
+    m_progress =
+        std::make_unique<CommandProgress>(StatusBar1->progressBar(), StatusBar1->cancelButton());
     buildDialogs();
     setMinimumSize(kMinClientSize);
     m_importSummary = StatusBar1->panelText(panel::Summary);
@@ -551,6 +555,9 @@ void TForm1::fileDragEvent(QDropEvent* event) {
 
 // The one error path of the commands: a command that fails throws, and its
 // message goes to the error box. What it changed before it failed stays.
+// A command the user cancels puts back what it changed of the views (see
+// runViewCommand and removeDuplicates); the panels, the story and where the
+// views were scrolled to are put back here.
 // work is the amount of its progress, 0 when it shows none.
 template <class Command> void TForm1::runCommand(Command&& command, std::uint64_t work) {
     if (m_busy)
@@ -559,11 +566,24 @@ template <class Command> void TForm1::runCommand(Command&& command, std::uint64_
     // A dialog that just closed must not stay painted over the window.
     repaint();
     std::optional<std::string> error;
+    std::array<QString, StatusBar::kPanelCount> panels;
+    for (int i = 0; i < StatusBar::kPanelCount; ++i)
+        panels[static_cast<std::size_t>(i)] = StatusBar1->panelText(i);
+    const QString importSummary = m_importSummary;
+    const std::shared_ptr<RunStory> story = m_story;
+    std::array<std::pair<int, int>, 2> scrolled;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const ResultListView* view = i == 0 ? ListView1 : ListView2;
+        scrolled[i] = {view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()};
+    }
+    bool cancelled = false;
     {
         BusyCursor busy;
         m_progress->start(work);
         try {
             command();
+        } catch (const CommandCancelled&) {
+            cancelled = true;
         } catch (const std::bad_alloc&) {
             error = "Out of memory";
         } catch (const std::exception& e) {
@@ -574,6 +594,19 @@ template <class Command> void TForm1::runCommand(Command&& command, std::uint64_
         } catch (const std::bad_alloc&) {
             if (!error)
                 error = "Out of memory";
+        }
+        if (cancelled) {
+            m_importSummary = importSummary;
+            m_story = story;
+            for (int i = 0; i < StatusBar::kPanelCount; ++i)
+                m_views->setPanelText(i, panels[static_cast<std::size_t>(i)]);
+            m_views->setPanelText(panel::Summary, QStringLiteral("已取消"));
+            m_views->finish();
+            for (std::size_t i = 0; i < 2; ++i) {
+                ResultListView* view = i == 0 ? ListView1 : ListView2;
+                view->horizontalScrollBar()->setValue(scrolled[i].first);
+                view->verticalScrollBar()->setValue(scrolled[i].second);
+            }
         }
         m_progress->finish();
     }
@@ -650,11 +683,22 @@ void TForm1::importFile(const QString& path) {
 template <class Command> void TForm1::runViewCommand(Command&& command, std::uint64_t work) {
     runCommand(
         [&] {
+            // Kept until the command has run to the end, so that a cancel
+            // can put them back.
+            ResultModel::Contents meets = m_meets->takeContents();
+            ResultModel::Contents fails = m_fails->takeContents();
             m_views->setPanelText(panel::MeetsCount, {});
             m_views->setPanelText(panel::FailsCount, {});
             // What an export or a dedupe said was of the views now replaced.
             m_views->setPanelText(panel::Summary, m_importSummary);
-            const ViewCounts counts = command();
+            ViewCounts counts;
+            try {
+                counts = command();
+            } catch (const CommandCancelled&) {
+                m_meets->restoreContents(std::move(meets));
+                m_fails->restoreContents(std::move(fails));
+                throw;
+            }
             m_views->showCount(panel::MeetsCount, counts.meets);
             m_views->showCount(panel::FailsCount, counts.fails);
         },
@@ -706,9 +750,12 @@ void TForm1::exportView(const ResultModel& model) {
         if (!preamble.empty() && !out.write(preamble, &error))
             throw CommandError(error);
         const ByteList& entries = model.entries();
-        for (std::size_t i = 0; i < entries.size(); ++i)
+        for (std::size_t i = 0; i < entries.size(); ++i) {
             if (!out.writeLine(entries[i], &error))
                 throw CommandError(error);
+            if ((i + 1) % kExportProgressEvery == 0)
+                m_progress->update(i + 1);
+        }
         if (!out.commit(&error))
             throw CommandError(error);
     });
@@ -736,7 +783,7 @@ void TForm1::saveView(QFileDialog& dialog, const ResultModel& model, const QStri
             write(fileName(path));
             showSummary(QStringLiteral("已导出 %1 条").arg(model.entries().size()));
         },
-        0);
+        model.entries().size());
 }
 
 void TForm1::setStory(std::shared_ptr<RunStory> story) {
@@ -760,6 +807,8 @@ void TForm1::exportReport(ResultView view) {
             const std::string_view original = AddressList.lines[line];
             if (!report.add(line + std::uint64_t{1}, original, m_story->tell(original), &error))
                 throw CommandError(error);
+            if ((i + 1) % kExportProgressEvery == 0)
+                m_progress->update(i + 1);
         }
         if (!report.commit(&error))
             throw CommandError(error);
@@ -770,6 +819,8 @@ void TForm1::removeDuplicates(ResultView view) {
     ResultModel& entries = model(view);
     runCommand(
         [&] {
+            // Entries go only after the last progress point: a cancel finds
+            // them as they were.
             const std::size_t removed =
                 entries.removeDuplicates([this](std::size_t done) { m_progress->update(done); });
             m_views->showCount(view == ResultView::Meets ? panel::MeetsCount : panel::FailsCount,
