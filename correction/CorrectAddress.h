@@ -165,12 +165,12 @@ public:
                                                Changes& changes);
 
 private:
-    template <class Notes> CorrectedView run(std::string_view line, Notes& notes);
     template <class Notes>
     std::string_view into(std::string_view line, char* out, bool& meets, Notes& notes);
 
     detail::SuffixIndex m_suffixes;
     CodePage m_page;
+    std::string m_line; // correct()'s line, with the pass's slack after it
     std::string m_buffer;
     std::string m_displayed;
 };
