@@ -208,8 +208,9 @@ public:
     }
     [[nodiscard]] std::size_t firstAt() const { return m_firstAt; }
     [[nodiscard]] bool atNextToPunctuation() const { return m_atNextToPunctuation; }
-    /// The replacement itself looks for the pattern.
-    [[nodiscard]] bool mayHold(const PunctuationPattern&) const { return true; }
+    [[nodiscard]] bool mayHold(const PunctuationPattern& p) const {
+        return m_text.find(text(p)) != std::string_view::npos;
+    }
     [[nodiscard]] bool doubledEdge() const { return m_doubledEdge; }
     [[nodiscard]] std::size_t find(const PunctuationPattern& p, std::size_t from,
                                    std::size_t to) const {
@@ -217,8 +218,10 @@ public:
         return q == std::string_view::npos ? q : from + q;
     }
     std::size_t replaceWithAt(char* out, std::size_t n, const PunctuationPattern& p) {
+        const std::size_t before = n;
         n = ReplacePunctuationWithAt(out, n, text(p), CodePage::Utf8);
-        markFollowedBySlack(out, n);
+        if (n != before)
+            markFollowedBySlack(out, n);
         return n;
     }
     [[nodiscard]] std::size_t lastNonEdgeEnd(std::size_t from, std::size_t to) const {
