@@ -200,15 +200,16 @@ __attribute__((always_inline)) inline void repairAt(OnePass& p, Marks& marks, Co
 // 3. Without an "@", the whole is the domain.
 template <class Marks>
 __attribute__((always_inline)) inline void splitAtFirstAt(OnePass& p, Marks& marks) {
-    p.domainTo = p.n;
     if constexpr (!Marks::kCapped) {
         p.hasAt = marks.ats() != 0;
+        p.domainTo = p.n;
         if (p.hasAt) {
             p.localTo = static_cast<std::size_t>(__builtin_ctzll(marks.ats()));
             p.domainFrom = p.localTo + 1;
         }
     } else {
         p.hasAt = marks.firstAt() != std::string_view::npos;
+        p.domainTo = p.n;
         if (p.hasAt) {
             p.localTo = marks.firstAt();
             p.domainFrom = p.localTo + 1;
@@ -228,11 +229,11 @@ __attribute__((always_inline)) inline void cutLocalRunOf(OnePass& p, Marks& mark
     if (none)
         return;
     const std::size_t q = marks.find(token, p.localFrom, p.localTo);
-    if (q == std::string_view::npos)
-        return;
-    p.localFrom = q + token.size;
-    if constexpr (Marks::kCapped)
-        p.localTo = std::min(p.localTo, p.localFrom + tables::MaxKeptLocalPart);
+    if (q != std::string_view::npos) {
+        p.localFrom = q + token.size;
+        if constexpr (Marks::kCapped)
+            p.localTo = std::min(p.localTo, p.localFrom + tables::MaxKeptLocalPart);
+    }
 }
 
 template <class Marks>
