@@ -178,7 +178,7 @@ void openForExport(AtomicFileWriter& out, const std::string& file) {
 std::optional<Encoding> chosenEncoding(EncodingChoice choice, const QString& path) {
     switch (choice) {
     case EncodingChoice::Gbk:
-        return Encoding::Gbk;
+        return Encoding::Cp936;
     case EncodingChoice::Utf8:
         return Encoding::Utf8;
     case EncodingChoice::Utf16: {

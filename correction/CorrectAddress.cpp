@@ -1,10 +1,10 @@
 // The correction rules' fast path. Each step has its twin, under the same
 // name, in ReferenceRules.cpp, which the differential tests compare it with;
 // "// N." marks step N of the list in CorrectAddress.h.
-// Two forms: Corrector::correct over string views, for lines of any length,
-// and correctInto's one pass over a line of up to 64 bytes, which finds the
-// bytes that the rules look for in bit masks (PunctuationMarks) and keeps
-// the parts as ranges of the copy it makes.
+// One pass over a line of any length: it corrects a copy of the line and
+// keeps the parts as ranges of it. Where the bytes that the rules look for
+// stand, the steps ask of marks: bit masks for a line of up to 64 bytes
+// (PunctuationMarks), a look at the bytes for a longer one (ScannedMarks).
 
 #include "CorrectAddress.h"
 
@@ -23,6 +23,7 @@ namespace {
 using detail::EndingScan;
 using detail::PunctuationMarks;
 using detail::PunctuationPattern;
+using detail::ScannedMarks;
 using tables::IsEdgeCharacter;
 
 // What the steps note: nothing, or the changes they made.
@@ -42,47 +43,6 @@ struct ChangeNotes {
 constexpr std::size_t kLongestEnding = tables::FourLetterEnding;
 // The longest line of the one pass: one bit per byte in a mask.
 constexpr std::size_t kOnePassBytes = 64;
-
-std::string_view cap(std::string_view s, std::size_t n) {
-    return s.substr(0, std::min(s.size(), n));
-}
-
-// Where two equal edge characters first stand side by side, or npos. Every
-// local run token and every domain run starts with such a pair.
-std::size_t firstDoubledEdge(std::string_view s) {
-    for (std::size_t i = 0; i + 1 < s.size(); ++i)
-        if (IsEdgeCharacter(s[i]) && s[i + 1] == s[i])
-            return i;
-    return std::string_view::npos;
-}
-
-// What one scan of a normalised line tells: where its first "@" is, whether
-// any "@" stands next to "@" or an edge character (else no "@" repair can
-// match), and whether two equal edge characters stand side by side (else no
-// run rule can match).
-struct Shape {
-    std::size_t firstAt = std::string_view::npos;
-    bool atNextToPunctuation = false;
-    bool doubledEdge = false;
-};
-
-Shape shapeOf(std::string_view s) {
-    Shape shape;
-    char prev = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char b = s[i];
-        if (b == '@' || IsEdgeCharacter(b)) {
-            if (b == '@' && shape.firstAt == std::string_view::npos)
-                shape.firstAt = i;
-            if (prev == '@' || (b == '@' && IsEdgeCharacter(prev)))
-                shape.atNextToPunctuation = true;
-            else if (b == prev)
-                shape.doubledEdge = true;
-        }
-        prev = b;
-    }
-    return shape;
-}
 
 // Step 7's cuts: junk after a known ending goes, every dot's ending looked
 // up in one scan.
@@ -119,89 +79,22 @@ std::string_view cutAfterEndings(std::string_view domain, std::uint64_t dots) {
     return domain.substr(0, scan.length(n));
 }
 
-// 9., shared by both forms.
+// 7.'s cuts as the marks know the dots: the masks' for a domain that is not
+// empty (so it starts within the 64 bytes), a look for a longer line.
+__attribute__((always_inline)) inline std::string_view
+cutAfterEndings(const PunctuationMarks& marks, std::string_view domain, std::size_t from) {
+    const std::uint64_t dots = marks.dots() >> from;
+    return cutAfterEndings(domain, dots & ~(~std::uint64_t{1} << (domain.size() - 1)));
+}
+std::string_view cutAfterEndings(const ScannedMarks&, std::string_view domain, std::size_t) {
+    return cutAfterEndings(domain);
+}
+
+// 9.
 __attribute__((always_inline)) inline bool verdict(bool listed, std::size_t localSize,
                                                    std::size_t domainSize) {
     return listed && localSize <= tables::MaxMeetingLocalPart &&
            domainSize <= tables::MaxMeetingDomain;
-}
-
-// ---------------------------------------------------------------------------
-// The steps over string views (Corrector::correct).
-
-struct Parts {
-    std::string_view local;
-    std::string_view domain;
-};
-
-// 1. Trimmed, and copied lowered to buffer; returns the trimmed line.
-std::string_view normalise(std::string_view line, std::string& buffer) {
-    const std::string_view trimmed = TextTrimView(line);
-    buffer.resize(trimmed.size());
-    char* out = buffer.data(); // a local pointer, so that the loop is vectorised
-    for (std::size_t i = 0; i < trimmed.size(); ++i)
-        out[i] = LowerAsciiByte(static_cast<unsigned char>(trimmed[i]));
-    return trimmed;
-}
-
-// 2. In place; only when an "@" touches the bytes of the repairs.
-void repairAt(std::string& s, Shape& shape, CodePage page) {
-    if (!shape.atNextToPunctuation)
-        return;
-    for (std::string_view entry : tables::AtRepairs)
-        detail::ReplacePunctuationWithAt(s, entry, page);
-    shape = shapeOf(s);
-}
-
-// 3.
-Parts splitAtFirstAt(std::string_view s, const Shape& shape) {
-    if (shape.firstAt == std::string_view::npos)
-        return {{}, cap(s, tables::MaxDomain)};
-    return {s.substr(0, shape.firstAt), cap(s.substr(shape.firstAt + 1), tables::MaxDomain)};
-}
-
-// 4.
-std::string_view cutLocalRuns(std::string_view local) {
-    if (firstDoubledEdge(local) == std::string_view::npos)
-        return local;
-    for (std::string_view token : tables::LocalRuns) {
-        const std::size_t q = local.find(token);
-        if (q != std::string_view::npos)
-            local = cap(local.substr(q + token.size()), tables::MaxKeptLocalPart);
-    }
-    return local;
-}
-
-// 5.
-std::string_view cutDomainRun(std::string_view domain) {
-    const std::size_t q = firstDoubledEdge(domain);
-    return q == std::string_view::npos ? domain : domain.substr(0, q);
-}
-
-// 6.
-std::string_view dropTrailingEdges(std::string_view domain) {
-    while (!domain.empty() && IsEdgeCharacter(domain.back()))
-        domain.remove_suffix(1);
-    return domain;
-}
-
-// 7., only when the ending is not listed already; listed tells whether the
-// domain left is.
-std::string_view repairEnding(std::string_view domain, const detail::SuffixIndex& suffixes,
-                              bool& listed) {
-    listed = suffixes.hasListedSuffix(domain);
-    if (listed)
-        return domain;
-    domain = cutAfterEndings(domain);
-    listed = suffixes.hasListedSuffix(domain);
-    return domain;
-}
-
-// 8.
-std::string_view dropLeadingEdges(std::string_view local) {
-    while (!local.empty() && IsEdgeCharacter(local.front()))
-        local = cap(local.substr(1), tables::MaxKeptLocalPart);
-    return local;
 }
 
 // ---------------------------------------------------------------------------
@@ -256,12 +149,25 @@ __attribute__((always_inline)) inline void normalise(OnePass& p, PunctuationMark
     marks.mark(pieces, FirstBits(p.n));
 }
 
+// The same for a longer line, looked at once copied.
+inline void normalise(OnePass& p, ScannedMarks& marks, std::string_view s) {
+    p.n = s.size();
+    char* out = p.out; // a local pointer, so that the loop is vectorised
+    unsigned char highs = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        out[i] = LowerAsciiByte(b);
+        highs |= b;
+    }
+    p.highs = highs >> 7;
+    marks.markFollowedBySlack(p.out, p.n);
+}
+
 // 2. One pass per entry in order; a pass is skipped when its bytes cannot
 // occur. The passes are written out one by one, each with its pattern known
 // here, so that looking for it is a few shifts and ands.
-template <std::size_t K>
-__attribute__((always_inline)) inline void repairAtWith(OnePass& p, PunctuationMarks& marks,
-                                                        bool singleByte) {
+template <std::size_t K, class Marks>
+__attribute__((always_inline)) inline void repairAtWith(OnePass& p, Marks& marks, bool singleByte) {
     constexpr PunctuationPattern pattern = detail::kAtRepairPatterns[K];
     if (!marks.mayHold(pattern))
         return;
@@ -278,8 +184,8 @@ __attribute__((always_inline)) inline void repairAtWith(OnePass& p, PunctuationM
     }
 }
 
-__attribute__((always_inline)) inline void repairAt(OnePass& p, PunctuationMarks& marks,
-                                                    CodePage page) {
+template <class Marks>
+__attribute__((always_inline)) inline void repairAt(OnePass& p, Marks& marks, CodePage page) {
     if (!marks.atNextToPunctuation())
         return;
     // UTF-8 puts no ASCII byte inside a character: its lines are searched as
@@ -292,32 +198,46 @@ __attribute__((always_inline)) inline void repairAt(OnePass& p, PunctuationMarks
 }
 
 // 3. Without an "@", the whole is the domain.
-__attribute__((always_inline)) inline void splitAtFirstAt(OnePass& p, PunctuationMarks& marks) {
-    p.hasAt = marks.ats() != 0;
-    p.domainTo = p.n;
-    if (p.hasAt) {
-        p.localTo = static_cast<std::size_t>(__builtin_ctzll(marks.ats()));
-        p.domainFrom = p.localTo + 1;
+template <class Marks>
+__attribute__((always_inline)) inline void splitAtFirstAt(OnePass& p, Marks& marks) {
+    if constexpr (!Marks::kCapped) {
+        p.hasAt = marks.ats() != 0;
+        p.domainTo = p.n;
+        if (p.hasAt) {
+            p.localTo = static_cast<std::size_t>(__builtin_ctzll(marks.ats()));
+            p.domainFrom = p.localTo + 1;
+        }
+    } else {
+        p.hasAt = marks.firstAt() != std::string_view::npos;
+        p.domainTo = p.n;
+        if (p.hasAt) {
+            p.localTo = marks.firstAt();
+            p.domainFrom = p.localTo + 1;
+        }
+        p.domainTo = std::min(p.domainTo, p.domainFrom + tables::MaxDomain);
     }
 }
 
 // 4. Written out token by token, as the "@" passes are; the tokens of a
 // character are passed over together when it stands doubled nowhere in what
 // is left.
-template <std::size_t K>
-__attribute__((always_inline)) inline void cutLocalRunOf(OnePass& p, PunctuationMarks& marks,
-                                                         bool& none) {
+template <std::size_t K, class Marks>
+__attribute__((always_inline)) inline void cutLocalRunOf(OnePass& p, Marks& marks, bool& none) {
     constexpr PunctuationPattern token = detail::kLocalRunPatterns[K];
     if constexpr (K == 0 || detail::kLocalRunPatterns[K - 1].codes[0] != token.codes[0])
         none = !marks.doubled(token.codes[0], p.localFrom, p.localTo);
     if (none)
         return;
     const std::size_t q = marks.find(token, p.localFrom, p.localTo);
-    if (q != std::string_view::npos)
+    if (q != std::string_view::npos) {
         p.localFrom = q + token.size;
+        if constexpr (Marks::kCapped)
+            p.localTo = std::min(p.localTo, p.localFrom + tables::MaxKeptLocalPart);
+    }
 }
 
-__attribute__((always_inline)) inline void cutLocalRuns(OnePass& p, PunctuationMarks& marks) {
+template <class Marks>
+__attribute__((always_inline)) inline void cutLocalRuns(OnePass& p, Marks& marks) {
     if (marks.findDoubledEdge(p.localFrom, p.localTo) == std::string_view::npos)
         return;
     bool none = false;
@@ -328,7 +248,8 @@ __attribute__((always_inline)) inline void cutLocalRuns(OnePass& p, PunctuationM
 }
 
 // 5.
-__attribute__((always_inline)) inline void cutDomainRun(OnePass& p, PunctuationMarks& marks) {
+template <class Marks>
+__attribute__((always_inline)) inline void cutDomainRun(OnePass& p, Marks& marks) {
     if (std::size_t q = marks.findDoubledEdge(p.domainFrom, p.domainTo);
         q != std::string_view::npos)
         p.domainTo = q;
@@ -336,14 +257,16 @@ __attribute__((always_inline)) inline void cutDomainRun(OnePass& p, PunctuationM
 
 // 6. One look says whether there are any, and the marks say how many, so
 // that a line with some costs one mispredicted branch, not also a loop's end.
-__attribute__((always_inline)) inline void dropTrailingEdges(OnePass& p, PunctuationMarks& marks) {
+template <class Marks>
+__attribute__((always_inline)) inline void dropTrailingEdges(OnePass& p, Marks& marks) {
     if (p.domainTo > p.domainFrom && IsEdgeCharacter(p.out[p.domainTo - 1]))
         p.domainTo = marks.lastNonEdgeEnd(p.domainFrom, p.domainTo);
 }
 
 // 7., only when the ending is not listed already; returns whether the domain
 // left is. s is the trimmed line.
-__attribute__((always_inline)) inline bool repairEnding(OnePass& p, const PunctuationMarks& marks,
+template <class Marks>
+__attribute__((always_inline)) inline bool repairEnding(OnePass& p, const Marks& marks,
                                                         std::string_view s,
                                                         const detail::SuffixIndex& suffixes) {
     std::string_view domain(p.out + p.domainFrom, p.domainTo - p.domainFrom);
@@ -362,77 +285,109 @@ __attribute__((always_inline)) inline bool repairEnding(OnePass& p, const Punctu
     }
     if (listed)
         return true;
-    if (!domain.empty()) { // so domainFrom < 64
-        const std::uint64_t dots = marks.dots() >> p.domainFrom;
-        domain = cutAfterEndings(domain, dots & ~(~std::uint64_t{1} << (domain.size() - 1)));
+    if (!domain.empty()) {
+        domain = cutAfterEndings(marks, domain, p.domainFrom);
         p.domainTo = p.domainFrom + domain.size();
     }
     return suffixes.hasListedSuffix(domain);
 }
 
 // 8. The same way as 6.
-__attribute__((always_inline)) inline void dropLeadingEdges(OnePass& p, PunctuationMarks& marks) {
-    if (p.localFrom < p.localTo && IsEdgeCharacter(p.out[p.localFrom]))
+template <class Marks>
+__attribute__((always_inline)) inline void dropLeadingEdges(OnePass& p, Marks& marks) {
+    if (p.localFrom < p.localTo && IsEdgeCharacter(p.out[p.localFrom])) {
+        // The kept local part's cap counts from the first byte dropped.
+        if constexpr (Marks::kCapped)
+            p.localTo = std::min(p.localTo, p.localFrom + 1 + tables::MaxKeptLocalPart);
         p.localFrom = marks.firstNonEdge(p.localFrom, p.localTo);
+    }
+}
+
+// The steps in order, over the marks that suit the line's length. s is the
+// trimmed line. Every step that changes the text shortens it, except
+// lowering: a length tells whether a step did anything.
+template <class Marks, class Notes>
+__attribute__((always_inline)) inline std::string_view
+correctLine(std::string_view line, std::string_view s, char* out, bool& meets, Notes& notes,
+            const detail::SuffixIndex& suffixes, CodePage page) {
+    OnePass p{out};
+    Marks marks;
+    normalise(p, marks, s); // 1.
+    if constexpr (Notes::kNoting) {
+        notes(s.size() != line.size(), Change::Trim);
+        notes(p.n != 0 && std::memcmp(p.out, s.data(), p.n) != 0, Change::Lower);
+    }
+    const std::size_t normalised = p.n;
+    repairAt(p, marks, page); // 2.
+    splitAtFirstAt(p, marks); // 3.
+    notes(p.n != normalised, Change::At);
+    notes(!p.hasAt, Change::NoAt);
+    if constexpr (Marks::kCapped)
+        notes(p.n - p.domainFrom > tables::MaxDomain, Change::DomainCap);
+    if (marks.doubledEdge()) {
+        const std::size_t localFrom = p.localFrom, domainTo = p.domainTo;
+        cutLocalRuns(p, marks); // 4.
+        cutDomainRun(p, marks); // 5.
+        notes(p.localFrom != localFrom, Change::LocalRun);
+        notes(p.domainTo != domainTo, Change::DomainRun);
+    }
+    std::size_t domainTo = p.domainTo;
+    dropTrailingEdges(p, marks); // 6.
+    notes(p.domainTo != domainTo, Change::DomainEdge);
+    domainTo = p.domainTo;
+    const bool listed = repairEnding(p, marks, s, suffixes); // 7.
+    notes(p.domainTo != domainTo, Change::EndingCut);
+    const std::size_t localFrom = p.localFrom;
+    dropLeadingEdges(p, marks); // 8.
+    notes(p.localFrom != localFrom, Change::LocalEdge);
+    const std::size_t localSize = p.localTo - p.localFrom, domainSize = p.domainTo - p.domainFrom;
+    meets = verdict(listed, localSize, domainSize); // 9.
+    if constexpr (Notes::kNoting) {
+        if (!meets) {
+            notes(!listed, Change::EndingNotListed);
+            notes(localSize > tables::MaxMeetingLocalPart, Change::LocalTooLong);
+            notes(domainSize > tables::MaxMeetingDomain, Change::DomainTooLong);
+        }
+    }
+    if (!p.hasAt) { // 10.
+        std::memmove(out + 1, out, p.domainTo);
+        out[0] = '@';
+        return std::string_view(out, 1 + p.domainTo);
+    }
+    if constexpr (Marks::kCapped) {
+        // A capped local part no longer ends at the "@": the domain follows it.
+        if (p.localTo + 1 != p.domainFrom) {
+            out[p.localTo] = '@';
+            std::memmove(out + p.localTo + 1, out + p.domainFrom, domainSize);
+            return std::string_view(out + p.localFrom, localSize + 1 + domainSize);
+        }
+    }
+    return std::string_view(out + p.localFrom, p.domainTo - p.localFrom);
+}
+
+// Lines past the masks' width are rare: kept out of the common path's code.
+template <class Notes>
+__attribute__((noinline)) std::string_view
+correctLong(std::string_view line, std::string_view s, char* out, bool& meets, Notes& notes,
+            const detail::SuffixIndex& suffixes, CodePage page) {
+    return correctLine<ScannedMarks>(line, s, out, meets, notes, suffixes, page);
 }
 
 } // namespace
 
-// Every step that changes the text shortens it, except lowering: a length
-// tells whether a step did anything.
-template <class Notes> CorrectedView Corrector::run(std::string_view line, Notes& notes) {
-    constexpr std::size_t npos = std::string_view::npos;
-    // 1. One look at the bytes tells which of the repairs can change
-    // anything; lowering changes none of the bytes looked for, so the
-    // trimmed line serves.
-    const std::string_view trimmed = normalise(line, m_buffer);
-    Shape shape = shapeOf(trimmed);
-    if constexpr (Notes::kNoting) {
-        notes(trimmed.size() != line.size(), Change::Trim);
-        notes(!trimmed.empty() && std::memcmp(m_buffer.data(), trimmed.data(), trimmed.size()) != 0,
-              Change::Lower);
-    }
-    const std::size_t normalised = m_buffer.size();
-    repairAt(m_buffer, shape, m_page);                      // 2.
-    auto [local, domain] = splitAtFirstAt(m_buffer, shape); // 3.
-    if constexpr (Notes::kNoting) {
-        notes(m_buffer.size() != normalised, Change::At);
-        notes(shape.firstAt == npos, Change::NoAt);
-        const std::size_t uncapped =
-            shape.firstAt == npos ? m_buffer.size() : m_buffer.size() - shape.firstAt - 1;
-        notes(uncapped > tables::MaxDomain, Change::DomainCap);
-    }
-    if (shape.doubledEdge) {
-        const std::size_t localSize = local.size(), domainSize = domain.size();
-        local = cutLocalRuns(local);   // 4.
-        domain = cutDomainRun(domain); // 5.
-        notes(local.size() != localSize, Change::LocalRun);
-        notes(domain.size() != domainSize, Change::DomainRun);
-    }
-    std::size_t size = domain.size();
-    domain = dropTrailingEdges(domain); // 6.
-    notes(domain.size() != size, Change::DomainEdge);
-    size = domain.size();
-    bool listed = false;
-    domain = repairEnding(domain, m_suffixes, listed); // 7.
-    notes(domain.size() != size, Change::EndingCut);
-    size = local.size();
-    local = dropLeadingEdges(local); // 8.
-    notes(local.size() != size, Change::LocalEdge);
-    const bool meets = verdict(listed, local.size(), domain.size()); // 9.
-    if constexpr (Notes::kNoting) {
-        if (!meets) {
-            notes(!listed, Change::EndingNotListed);
-            notes(local.size() > tables::MaxMeetingLocalPart, Change::LocalTooLong);
-            notes(domain.size() > tables::MaxMeetingDomain, Change::DomainTooLong);
-        }
-    }
-    return {local, domain, meets}; // 10.
-}
-
 CorrectedView Corrector::correct(std::string_view line) {
+    // The pass reads kLineSlack bytes past the line and writes up to 32
+    // past its result.
+    m_line.assign(line);
+    m_line.resize(line.size() + kLineSlack);
+    m_buffer.resize(line.size() + kLineSlack);
     NoNotes none;
-    return run(line, none);
+    bool meets = false;
+    const std::string_view shown =
+        into(std::string_view(m_line.data(), line.size()), m_buffer.data(), meets, none);
+    // The local part holds no "@": it ends at the first one.
+    const std::size_t at = shown.find('@');
+    return {shown.substr(0, at), shown.substr(at + 1), meets};
 }
 
 std::string_view Corrector::displayed(const CorrectedView& r) {
@@ -457,57 +412,9 @@ std::string_view Corrector::into(std::string_view line, char* out, bool& meets, 
     const bool untrimmed = !line.empty() && static_cast<unsigned char>(line.front()) > 0x20 &&
                            static_cast<unsigned char>(line.back()) > 0x20;
     const std::string_view s = untrimmed ? line : trimBlanks(line);
-    if (s.size() > kOnePassBytes) {
-        const CorrectedView r = run(line, notes);
-        const std::string_view shown = displayed(r);
-        std::memcpy(out, shown.data(), shown.size());
-        meets = r.Meets;
-        return std::string_view(out, shown.size());
-    }
-    OnePass p{out};
-    PunctuationMarks marks;
-    normalise(p, marks, s); // 1.
-    if constexpr (Notes::kNoting) {
-        notes(s.size() != line.size(), Change::Trim);
-        notes(p.n != 0 && std::memcmp(p.out, s.data(), p.n) != 0, Change::Lower);
-    }
-    const std::size_t normalised = p.n;
-    repairAt(p, marks, m_page); // 2.
-    splitAtFirstAt(p, marks);   // 3.
-    notes(p.n != normalised, Change::At);
-    notes(!p.hasAt, Change::NoAt);
-    // A line of the one pass is too short for the domain's cap.
-    if (marks.doubledEdge()) {
-        const std::size_t localFrom = p.localFrom, domainTo = p.domainTo;
-        cutLocalRuns(p, marks); // 4.
-        cutDomainRun(p, marks); // 5.
-        notes(p.localFrom != localFrom, Change::LocalRun);
-        notes(p.domainTo != domainTo, Change::DomainRun);
-    }
-    std::size_t domainTo = p.domainTo;
-    dropTrailingEdges(p, marks); // 6.
-    notes(p.domainTo != domainTo, Change::DomainEdge);
-    domainTo = p.domainTo;
-    const bool listed = repairEnding(p, marks, s, m_suffixes); // 7.
-    notes(p.domainTo != domainTo, Change::EndingCut);
-    const std::size_t localFrom = p.localFrom;
-    dropLeadingEdges(p, marks); // 8.
-    notes(p.localFrom != localFrom, Change::LocalEdge);
-    const std::size_t localSize = p.localTo - p.localFrom, domainSize = p.domainTo - p.domainFrom;
-    meets = verdict(listed, localSize, domainSize); // 9.
-    if constexpr (Notes::kNoting) {
-        if (!meets) {
-            notes(!listed, Change::EndingNotListed);
-            notes(localSize > tables::MaxMeetingLocalPart, Change::LocalTooLong);
-            notes(domainSize > tables::MaxMeetingDomain, Change::DomainTooLong);
-        }
-    }
-    if (!p.hasAt) { // 10.
-        std::memmove(out + 1, out, p.domainTo);
-        out[0] = '@';
-        return std::string_view(out, 1 + p.domainTo);
-    }
-    return std::string_view(out + p.localFrom, p.domainTo - p.localFrom);
+    if (s.size() > kOnePassBytes)
+        return correctLong(line, s, out, meets, notes, m_suffixes, m_page);
+    return correctLine<PunctuationMarks>(line, s, out, meets, notes, m_suffixes, m_page);
 }
 
 std::string_view Corrector::correctInto(std::string_view line, char* out, bool& meets) {

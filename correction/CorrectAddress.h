@@ -2,8 +2,8 @@
 // The correction rules: one imported line becomes a repaired local part and
 // domain with a verdict. Pure, never fails, no I/O.
 //
-// The ten steps, which every body of the rules (ReferenceRules.cpp, and the
-// one pass and the long-line form of CorrectAddress.cpp) cites by number:
+// The ten steps, which both bodies of the rules (ReferenceRules.cpp, and the
+// one pass of CorrectAddress.cpp, for lines of any length) cite by number:
 //  1. Normalise: blanks and control bytes trimmed off both ends, ASCII
 //     lowered.                                               (trim, lower)
 //  2. Repair the "@": each of tables::AtRepairs, in order, replaced by "@"
@@ -165,12 +165,12 @@ public:
                                                Changes& changes);
 
 private:
-    template <class Notes> CorrectedView run(std::string_view line, Notes& notes);
     template <class Notes>
     std::string_view into(std::string_view line, char* out, bool& meets, Notes& notes);
 
     detail::SuffixIndex m_suffixes;
     CodePage m_page;
+    std::string m_line; // correct()'s line, with the pass's slack after it
     std::string m_buffer;
     std::string m_displayed;
 };

@@ -1,7 +1,9 @@
 #pragma once
-// The one-pass correction's view of a line of up to 64 bytes: where "@" and
-// the edge characters stand, as bit masks, and the "@" and run patterns
-// searched in them. Internal to the fast path (CorrectAddress.cpp).
+// The correction's view of a line: where "@" and the edge characters stand,
+// and the "@" and run patterns searched there. PunctuationMarks keeps them
+// as bit masks, for a line of up to 64 bytes; ScannedMarks answers the same
+// questions by looking, for longer ones. Internal to CorrectAddress.cpp,
+// whose steps take either.
 
 #include <algorithm>
 #include <array>
@@ -12,6 +14,7 @@
 #include "ByteBlock.h"
 #include "ByteBuffer.h"
 #include "CorrectAddress.h"
+#include "Text.h"
 
 namespace quorvel::detail {
 
@@ -90,7 +93,11 @@ public:
             pieces.add(ByteBlock<1>::load(p + i), i);
         mark(pieces, FirstBits(n));
     }
+    /// The line is short enough for no cap of the rules to bind.
+    static constexpr bool kCapped = false;
     [[nodiscard]] std::uint64_t ats() const { return m_masks[0]; }
+    /// Where the first "@" stands, or npos.
+    [[nodiscard]] std::size_t firstAt() const { return first(m_masks[0]); }
     [[nodiscard]] std::uint64_t dots() const { return m_masks[1]; }
     /// Does an "@" touch "@", ".", "-" or "_"? Else no "@" repair can match.
     [[nodiscard]] bool atNextToPunctuation() const {
@@ -175,6 +182,82 @@ private:
         return bits == 0 ? std::string_view::npos : static_cast<std::size_t>(__builtin_ctzll(bits));
     }
     std::array<std::uint64_t, kPunctuation.size()> m_masks{}; // by their places in kPunctuation
+};
+
+// The same questions for a line too long for the masks, answered by looking
+// at its bytes: out, n as the last mark() or markFollowedBySlack() left them.
+class ScannedMarks {
+public:
+    /// The caps of the rules (the domain's, the kept local part's) may bind.
+    static constexpr bool kCapped = true;
+
+    void markFollowedBySlack(const char* p, std::size_t n) {
+        m_text = std::string_view(p, n);
+        m_firstAt = m_text.find('@');
+        m_atNextToPunctuation = m_doubledEdge = false;
+        char prev = 0;
+        for (const char b : m_text) {
+            if (b == '@' || tables::IsEdgeCharacter(b)) {
+                if (prev == '@' || (b == '@' && tables::IsEdgeCharacter(prev)))
+                    m_atNextToPunctuation = true;
+                else if (b == prev)
+                    m_doubledEdge = true;
+            }
+            prev = b;
+        }
+    }
+    [[nodiscard]] std::size_t firstAt() const { return m_firstAt; }
+    [[nodiscard]] bool atNextToPunctuation() const { return m_atNextToPunctuation; }
+    [[nodiscard]] bool mayHold(const PunctuationPattern& p) const {
+        return m_text.find(text(p)) != std::string_view::npos;
+    }
+    [[nodiscard]] bool doubledEdge() const { return m_doubledEdge; }
+    [[nodiscard]] std::size_t find(const PunctuationPattern& p, std::size_t from,
+                                   std::size_t to) const {
+        const std::size_t q = range(from, to).find(text(p));
+        return q == std::string_view::npos ? q : from + q;
+    }
+    std::size_t replaceWithAt(char* out, std::size_t n, const PunctuationPattern& p) {
+        const std::size_t before = n;
+        n = ReplacePunctuationWithAt(out, n, text(p), CodePage::Utf8);
+        if (n != before)
+            markFollowedBySlack(out, n);
+        return n;
+    }
+    [[nodiscard]] std::size_t lastNonEdgeEnd(std::size_t from, std::size_t to) const {
+        while (to > from && tables::IsEdgeCharacter(m_text[to - 1]))
+            --to;
+        return to;
+    }
+    [[nodiscard]] std::size_t firstNonEdge(std::size_t from, std::size_t to) const {
+        while (from < to && tables::IsEdgeCharacter(m_text[from]))
+            ++from;
+        return from;
+    }
+    [[nodiscard]] bool doubled(std::size_t code, std::size_t from, std::size_t to) const {
+        const char pair[2] = {kPunctuation[code], kPunctuation[code]};
+        return range(from, to).find(std::string_view(pair, 2)) != std::string_view::npos;
+    }
+    [[nodiscard]] std::size_t findDoubledEdge(std::size_t from, std::size_t to) const {
+        for (std::size_t i = from; i + 1 < to; ++i)
+            if (tables::IsEdgeCharacter(m_text[i]) && m_text[i + 1] == m_text[i])
+                return i;
+        return std::string_view::npos;
+    }
+
+private:
+    [[nodiscard]] std::string_view range(std::size_t from, std::size_t to) const {
+        return m_text.substr(from, to - from);
+    }
+    [[nodiscard]] std::string_view text(const PunctuationPattern& p) const {
+        for (std::size_t i = 0; i < p.size; ++i)
+            m_pattern[i] = kPunctuation[p.codes[i]];
+        return std::string_view(m_pattern.data(), p.size);
+    }
+    std::string_view m_text;
+    std::size_t m_firstAt = std::string_view::npos;
+    bool m_atNextToPunctuation = false, m_doubledEdge = false;
+    mutable std::array<char, 8> m_pattern{}; // a pattern as bytes: 8 at most
 };
 
 } // namespace quorvel::detail

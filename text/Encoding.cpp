@@ -329,7 +329,7 @@ ListEncoding ChooseEncoding(std::optional<Encoding> chosen, std::string_view hea
         return detect(head, complete, true);
     const auto mark = FindByteOrderMark(head);
     // CP936 knows no byte-order mark: its bytes are the first line's.
-    return {*chosen, *chosen != Encoding::Gbk && mark && markFits(mark->encoding, *chosen)};
+    return {*chosen, *chosen != Encoding::Cp936 && mark && markFits(mark->encoding, *chosen)};
 }
 
 std::size_t SkippedMark(ListEncoding list, std::string_view head) {
@@ -341,7 +341,7 @@ std::size_t SkippedMark(ListEncoding list, std::string_view head) {
 
 bool ParseEncodingName(std::string_view name, std::optional<Encoding>* chosen) {
     static constexpr std::pair<std::string_view, std::optional<Encoding>> kNames[] = {
-        {"auto", std::nullopt},          {"gbk", Encoding::Gbk},
+        {"auto", std::nullopt},          {"gbk", Encoding::Cp936},
         {"utf-8", Encoding::Utf8},       {"utf-16le", Encoding::Utf16Le},
         {"utf-16be", Encoding::Utf16Be}, {"mixed", Encoding::Mixed},
     };

@@ -15,16 +15,16 @@ struct UConverter; // ICU's
 
 namespace quorvel {
 
-enum class Encoding { Gbk, Utf8, Utf16Le, Utf16Be, Mixed };
+enum class Encoding { Cp936, Utf8, Utf16Le, Utf16Be, Mixed };
 
 /// A list's encoding as found or chosen, and whether its file began with a
 /// byte-order mark.
 struct ListEncoding {
-    Encoding encoding = Encoding::Gbk;
+    Encoding encoding = Encoding::Cp936;
     bool byteOrderMark = false;
 
     /// Are the list's bytes in memory UTF-8 (else CP936)?
-    [[nodiscard]] bool utf8() const { return encoding != Encoding::Gbk; }
+    [[nodiscard]] bool utf8() const { return encoding != Encoding::Cp936; }
     friend bool operator==(const ListEncoding&, const ListEncoding&) = default;
 };
 

@@ -49,7 +49,7 @@ TEST(BlockReader, BlocksSplitIntoTheLinesOfTheWhole) {
         FileReader input;
         std::string error;
         ASSERT_TRUE(input.open(path, &error)) << error;
-        DecodingReader bytes(input, Encoding::Gbk); // the bytes as they are
+        DecodingReader bytes(input, Encoding::Cp936); // the bytes as they are
         ASSERT_TRUE(bytes.start(&error)) << error;
         BlockReader reader(bytes);
         Batch batch;

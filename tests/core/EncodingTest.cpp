@@ -70,7 +70,7 @@ TEST(DetectEncoding, markThenValidUtf8ThenGbk) {
 TEST(ChooseEncoding, aChosenEncodingTakesOnlyItsOwnMark) {
     const std::string utf8Mark = "\xEF\xBB\xBF"
                                  "a";
-    EXPECT_EQ(ChooseEncoding(Encoding::Gbk, utf8Mark, true), kGbk);
+    EXPECT_EQ(ChooseEncoding(Encoding::Cp936, utf8Mark, true), kGbk);
     EXPECT_EQ(SkippedMark(kGbk, utf8Mark), 0u); // a CP936 list keeps the bytes
     const ListEncoding utf8 = ChooseEncoding(Encoding::Utf8, utf8Mark, true);
     EXPECT_EQ(utf8, (ListEncoding{Encoding::Utf8, true}));
@@ -171,13 +171,13 @@ TEST(MixedDecoder, convertsTheLinesThatAreNotUtf8FromCp936) {
 
 TEST(ParseEncodingName, theNamesTheBatchToolTakes) {
     const std::pair<const char*, std::optional<Encoding>> names[] = {
-        {"auto", std::nullopt},          {"gbk", Encoding::Gbk},
+        {"auto", std::nullopt},          {"gbk", Encoding::Cp936},
         {"utf-8", Encoding::Utf8},       {"utf-16le", Encoding::Utf16Le},
         {"utf-16be", Encoding::Utf16Be}, {"mixed", Encoding::Mixed},
     };
     for (const auto& [name, encoding] : names) {
         std::optional<Encoding> chosen =
-            encoding == Encoding::Utf8 ? Encoding::Gbk : std::optional(Encoding::Utf8);
+            encoding == Encoding::Utf8 ? Encoding::Cp936 : std::optional(Encoding::Utf8);
         EXPECT_TRUE(ParseEncodingName(name, &chosen)) << name;
         EXPECT_EQ(chosen, encoding) << name;
     }

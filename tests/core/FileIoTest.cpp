@@ -10,12 +10,14 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include "FileIo.h"
 #include "TempDir.h"
 #include "platform/NativeFile.h"
+#include "platform/SignalCleanup.h"
 
 using namespace quorvel;
 using Names = std::vector<std::string>;
@@ -371,6 +373,38 @@ TEST(FileReader, SignalsWhileWaitingAreNoError) {
     }
     writer.join();
     EXPECT_EQ(std::string(buffer, 8), "a@b.com\n");
+}
+
+// Where a run's outputs are named temporary files, Ctrl+C removes every one:
+// the batch tool writes three (MEETS, FAILS and the report). Tried in a
+// child, which the signal stops.
+TEST(SignalCleanup, RemovesEveryRegisteredFileOnSignal) {
+    TempDir dir;
+    Names files;
+    for (int i = 0; i < SignalCleanup::kMaxFiles; ++i)
+        files.push_back(dir.path(".out" + std::to_string(i) + ".tmp"));
+    ASSERT_GE(files.size(), 3u);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGINT, SIG_DFL);
+        SignalCleanup cleanup;
+        for (const std::string& file : files) {
+            TempDir::write(file, "x");
+            if (!cleanup.add(file))
+                ::_exit(1);
+        }
+        if (cleanup.add(dir.path("one-too-many")))
+            ::_exit(2);
+        ::raise(SIGINT);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    for (const std::string& file : files)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
 }
 
 TEST(AtomicFileWriter, SignalsWhileWaitingAreNoError) {

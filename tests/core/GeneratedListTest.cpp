@@ -39,8 +39,8 @@ std::string awkwardLines() {
              "_.wu@example.com.", ".-li@qq.com-.", "li.@qq.com", "li@.qq.com", "163.com", "@qq.com",
              "-163.com.", "li@", "li@qq", "@", "", " ", "qq.c", "\x81@li@qq.com", "\xc4\xe3@qq.com",
              "li@example.com.cnxyz", "li@a.com.cn.net", "li@example.de", "li..wang@qq.com",
-             "li@qq..com", "li@@qq.com", "li_@qq.com", "x@y.info.name.",
-             "zhang.mary@yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyexample.com.cn",
+             "li@qq..com", "li@@qq.com", "li_@qq.com", "li..@qq.com", "li--@qq.com", "li@qq.com--",
+             "x@y.info.name.", "zhang.mary@yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyexample.com.cn",
              // Blanks next to double-byte text, and lines of 32 and 33 bytes with
              // blanks, the bound of the one-look trim.
              " \xc4\xe3@qq.com\xba ", "\t\x81@\x81 ", " zhang.mary@example.com.cn.hk   ",
@@ -67,6 +67,25 @@ std::string awkwardLines() {
         text += text.size() % 3 == 0 ? "\r\n" : text.size() % 3 == 1 ? "\r" : "\n";
     }
     return text + "Last@Line.COM";
+}
+
+// The same lines past the one pass's 64 bytes, where the steps look at the
+// bytes rather than at masks: behind 65 letters (every step but the leading
+// edges) and behind 66 edge characters that no two alike touch (those too).
+std::string pastTheOnePass(const std::string& text) {
+    const std::string letters(65, 'k');
+    std::string edges;
+    while (edges.size() < 66)
+        edges += "._-";
+    std::string out;
+    SplitLines(text, [&](std::string_view line) {
+        for (const std::string_view pad : {std::string_view(letters), std::string_view(edges)}) {
+            out += pad;
+            out += line;
+            out += '\n';
+        }
+    });
+    return out;
 }
 
 // Every line u@hotmail.??? with three letters: keys that share their first
@@ -186,7 +205,8 @@ TEST(GeneratedList, TextCommandsStopAtTheFirstZeroByte) {
 }
 
 TEST(GeneratedList, CorrectorAndItsExplanationsEqualThePlainSteps) {
-    const std::string text = generated(1, 200000);
+    const std::string text =
+        generated(1, 200000) + pastTheOnePass(generated(4, 20000) + awkwardLines());
     const SuffixLists lists[] = {
         {defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes, defaults::FourLetterSuffixes},
         {".de#.cn", ".com", ""},

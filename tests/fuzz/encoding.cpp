@@ -424,7 +424,7 @@ void checkReader(std::string_view text, std::optional<Encoding> chosen, bool lar
         const bool marked = expected.byteOrderMark &&
                             (expected.encoding == *chosen ||
                              (*chosen == Encoding::Mixed && expected.encoding == Encoding::Utf8));
-        expected = {*chosen, *chosen != Encoding::Gbk && marked};
+        expected = {*chosen, *chosen != Encoding::Cp936 && marked};
     }
     const bool utf8Mark =
         expected.encoding == Encoding::Utf8 || expected.encoding == Encoding::Mixed;
@@ -468,7 +468,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0];
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     static constexpr std::optional<Encoding> kChosen[] = {
-        std::nullopt,      Encoding::Gbk,     Encoding::Utf8,
+        std::nullopt,      Encoding::Cp936,   Encoding::Utf8,
         Encoding::Utf16Le, Encoding::Utf16Be, Encoding::Mixed,
     };
     const std::optional<Encoding> chosen = (mode & 7) < 6 ? kChosen[mode & 7] : std::nullopt;

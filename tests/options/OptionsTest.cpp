@@ -21,7 +21,7 @@ using namespace quorvel::options;
 
 namespace {
 
-constexpr CodePage kGbk = CodePage::Cp936;
+constexpr CodePage kCp936 = CodePage::Cp936;
 constexpr CodePage kUtf8 = CodePage::Utf8;
 
 // A line as the command loops hand it over: in a buffer, kLineSlack
@@ -43,7 +43,7 @@ void touchSlack(std::string_view s) {
 }
 
 std::string page(CodePage p) {
-    return p == kGbk ? "CP936" : "UTF-8";
+    return p == kCp936 ? "CP936" : "UTF-8";
 }
 
 // What folding makes of a line; the line itself when nothing folds.
@@ -68,36 +68,36 @@ TEST(WidthFold, FoldsFullWidthFormsAsTheCodePageReadsThem) {
         std::string_view line, expected;
     };
     const Row rows[] = {
-        {kGbk, "zhangsan\xA3\xC0qq.com", "zhangsan@qq.com"},
+        {kCp936, "zhangsan\xA3\xC0qq.com", "zhangsan@qq.com"},
         {kUtf8, "zhangsan＠qq.com", "zhangsan@qq.com"},
-        {kGbk, "wangwu\xA3\xC0\xA3\xB1\xA3\xB6\xA3\xB3\xA3\xAE\xA3\xE3\xA3\xEF\xA3\xED",
+        {kCp936, "wangwu\xA3\xC0\xA3\xB1\xA3\xB6\xA3\xB3\xA3\xAE\xA3\xE3\xA3\xEF\xA3\xED",
          "wangwu@163.com"},
         {kUtf8, "wangwu＠１６３．ｃｏｍ", "wangwu@163.com"},
-        {kGbk,
+        {kCp936,
          "lisi@163\xA1\xA3"
          "com",
          "lisi@163.com"},
         {kUtf8, "lisi@163。com", "lisi@163.com"},
         {kUtf8, "a｡b", "a.b"},
-        {kGbk, "\xA1\xA1x", " x"},
+        {kCp936, "\xA1\xA1x", " x"},
         {kUtf8, "　x", " x"},
-        {kUtf8, "！～", "!~"},          // the ends of the range
-        {kUtf8, "｟＀", "｟＀"},    // just outside it (U+FF5F, U+FF00)
-        {kGbk, "\xA3\xA4", "\xA3\xA4"}, // GBK's full-width yen is U+FFE5
+        {kUtf8, "！～", "!~"},            // the ends of the range
+        {kUtf8, "｟＀", "｟＀"},      // just outside it (U+FF5F, U+FF00)
+        {kCp936, "\xA3\xA4", "\xA3\xA4"}, // GBK's full-width yen is U+FFE5
         {kUtf8, "￥", "￥"},
-        {kGbk, "\xA1\xE7", "$"}, // windows-936 puts U+FF04 here
-        {kGbk, "\xD5\xC5\xC8\xFD", "\xD5\xC5\xC8\xFD"},
+        {kCp936, "\xA1\xE7", "$"}, // windows-936 puts U+FF04 here
+        {kCp936, "\xD5\xC5\xC8\xFD", "\xD5\xC5\xC8\xFD"},
         // Pairs are read from the line's start: A3 is a trail byte here and
         // C0 a lone lead byte at the end.
-        {kGbk, "\x81\xA3\xC0", "\x81\xA3\xC0"},
-        {kGbk, "a\xA3\xC0\xA3", "a@\xA3"},
-        {kGbk, "\x80\xA3\xC0", "\x80@"}, // 0x80 is a character of one byte
-        {kGbk, "\xFF\xA3\xC0", "\xFF@"},
+        {kCp936, "\x81\xA3\xC0", "\x81\xA3\xC0"},
+        {kCp936, "a\xA3\xC0\xA3", "a@\xA3"},
+        {kCp936, "\x80\xA3\xC0", "\x80@"}, // 0x80 is a character of one byte
+        {kCp936, "\xFF\xA3\xC0", "\xFF@"},
         // UTF-8: valid sequences only, however the bad bytes around them run.
         {kUtf8, "\xEF\xBC", "\xEF\xBC"},
         {kUtf8, "\xF0\xEF\xBC\xA0", "\xF0@"},
         {kUtf8, "\xEF\xBC\xEF\xBC\xA0\xA0", "\xEF\xBC@\xA0"},
-        {kGbk, "plain ascii@qq.com", "plain ascii@qq.com"},
+        {kCp936, "plain ascii@qq.com", "plain ascii@qq.com"},
         {kUtf8, "", ""},
     };
     for (const Row& r : rows) {
@@ -114,7 +114,7 @@ TEST(WidthFold, FoldsEveryPairThatDecodesToAFoldedForm) {
     for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
         for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
             const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            const std::string f = folded(std::string_view(pair, 2), kGbk);
+            const std::string f = folded(std::string_view(pair, 2), kCp936);
             if (f.size() == 1) {
                 ++folds;
                 EXPECT_EQ(f[0], FoldTarget(DecodeCp936Pair(lead, trail)));
@@ -126,10 +126,10 @@ TEST(WidthFold, FoldsEveryPairThatDecodesToAFoldedForm) {
 TEST(WidthFold, IsIdempotentAndKeepsLongLines) {
     std::string line(3 << 20, 'x');
     line += "\xA3\xC0qq.com";
-    const std::string once = folded(line, kGbk);
+    const std::string once = folded(line, kCp936);
     EXPECT_EQ(once, std::string(3 << 20, 'x') + "@qq.com");
     bool changed = true;
-    EXPECT_EQ(folded(once, kGbk, &changed), once);
+    EXPECT_EQ(folded(once, kCp936, &changed), once);
     EXPECT_FALSE(changed);
 }
 
@@ -158,11 +158,11 @@ TEST(Extract, TakesEveryTokenWithAnAtOut) {
     };
     const Row rows[] = {
         {kUtf8, "张三 <zhangsan@qq.com", {"zhangsan@qq.com"}},
-        {kGbk, "\xD5\xC5\xC8\xFD <zhangsan@qq.com", {"zhangsan@qq.com"}},
+        {kCp936, "\xD5\xC5\xC8\xFD <zhangsan@qq.com", {"zhangsan@qq.com"}},
         {kUtf8, "张三,zhangsan@qq.com", {"zhangsan@qq.com"}},
         {kUtf8, "mailto:abc@sina.com", {"abc@sina.com"}},
         {kUtf8, "a@qq.com;b@163.com", {"a@qq.com", "b@163.com"}},
-        {kGbk,
+        {kCp936,
          "(a@qq.com) [b@163.com] 'c@x.cn' \"d@y.cn\"",
          {"a@qq.com", "b@163.com", "c@x.cn", "d@y.cn"}},
         {kUtf8,
@@ -171,11 +171,11 @@ TEST(Extract, TakesEveryTokenWithAnAtOut) {
          "e@f.cn",
          {"a@b.cn", "c@d.cn", "e@f.cn"}},
         {kUtf8, "x@qq.con、张三", {"x@qq.con"}},
-        {kGbk, "x@qq.con\xA1\xA2\xD5\xC5\xC8\xFD", {"x@qq.con"}},
+        {kCp936, "x@qq.con\xA1\xA2\xD5\xC5\xC8\xFD", {"x@qq.con"}},
         {kUtf8, "x@qq.con【客户】", {"x@qq.con"}},
-        {kGbk, "x@qq.con\xA1\xBE\xBF\xCD\xBB\xA7\xA1\xBF", {"x@qq.con"}},
+        {kCp936, "x@qq.con\xA1\xBE\xBF\xCD\xBB\xA7\xA1\xBF", {"x@qq.con"}},
         {kUtf8, "“a@b.cn”‘c@d.cn’「e@f.cn」", {"a@b.cn", "c@d.cn", "e@f.cn"}},
-        {kGbk,
+        {kCp936,
          "a@b.cn\xA3\xAC"
          "c@d.cn\xA3\xBB"
          "e@f.cn\xA3\xBC",
@@ -186,7 +186,7 @@ TEST(Extract, TakesEveryTokenWithAnAtOut) {
         {kUtf8, "〈a@b.cn〉《c@d.cn》『e@f.cn』", {"a@b.cn", "c@d.cn", "e@f.cn"}},
         // U+3000 is a separator, but not TextTrim's blank.
         {kUtf8, "　a@b.cn", {"a@b.cn"}},
-        {kGbk,
+        {kCp936,
          "\xA1\xA1"
          "a@b.cn",
          {"a@b.cn"}},
@@ -200,15 +200,15 @@ TEST(Extract, TakesEveryTokenWithAnAtOut) {
         {kUtf8, "no address, here", kStays},
         {kUtf8, "", kStays},
         {kUtf8, "  ", kStays},
-        {kGbk, "zhangsan\xA3\xC0qq.com", kStays}, // unfolded, "＠" is no "@"
+        {kCp936, "zhangsan\xA3\xC0qq.com", kStays}, // unfolded, "＠" is no "@"
         // CP936: a lead byte takes the byte after it, "@", blank or separator.
-        {kGbk, "\x81@x.com", kStays},
-        {kGbk, "n \x81@x.com", kStays},
-        {kGbk, "\x81 a@b.cn", kStays},
-        {kGbk, "a@b.cn\x81,c@d.cn", kStays},
-        {kGbk, "x a@b.cn\x81,c@d.cn", {"a@b.cn\x81,c@d.cn"}},
-        {kGbk, "x y@z.cn\xA3", {"y@z.cn\xA3"}}, // a lone lead byte at the end
-        {kGbk, "\x80 a@b.cn", {"a@b.cn"}},
+        {kCp936, "\x81@x.com", kStays},
+        {kCp936, "n \x81@x.com", kStays},
+        {kCp936, "\x81 a@b.cn", kStays},
+        {kCp936, "a@b.cn\x81,c@d.cn", kStays},
+        {kCp936, "x a@b.cn\x81,c@d.cn", {"a@b.cn\x81,c@d.cn"}},
+        {kCp936, "x y@z.cn\xA3", {"y@z.cn\xA3"}}, // a lone lead byte at the end
+        {kCp936, "\x80 a@b.cn", {"a@b.cn"}},
         // In UTF-8 an ASCII byte is always a character of its own.
         {kUtf8, "\xE3 a@b.cn", {"a@b.cn"}},
         {kUtf8, "x y@z.cn\xE3\x80", {"y@z.cn\xE3\x80"}},
@@ -232,7 +232,7 @@ TEST(Extract, HandlesManyTokensAndLongOnes) {
     std::string many;
     for (int i = 0; i < 100000; ++i)
         many += "a@b.cn,";
-    const Entries entries = extracted(many, kGbk);
+    const Entries entries = extracted(many, kCp936);
     ASSERT_EQ(entries.size(), 100000u);
     EXPECT_EQ(entries.back(), "a@b.cn");
 
@@ -283,11 +283,11 @@ TEST(StrictCheck, ReasonsForTheFormOfAnAddress) {
         domain{false, false, true};
     const Row rows[] = {
         {kUtf8, "zhangsan", "qq.com", ok},
-        {kGbk, "li.si", "qq.com", ok},
+        {kCp936, "li.si", "qq.com", ok},
         {kUtf8, "a!#$%&'*+-/=?^_`{|}~z", "x.cn", ok},
         {kUtf8, "用户", "例子.中国", ok},
-        {kGbk, "\xD3\xC3\xBB\xA7", "\xC0\xFD\xD7\xD3.\xD6\xD0\xB9\xFA", ok},
-        {kGbk, "\x80", "x.cn", ok}, // the euro sign
+        {kCp936, "\xD3\xC3\xBB\xA7", "\xC0\xFD\xD7\xD3.\xD6\xD0\xB9\xFA", ok},
+        {kCp936, "\x80", "x.cn", ok}, // the euro sign
         {kUtf8, "é", "x.cn", ok},
         {kUtf8, "", "tom.com", empty},
         {kUtf8, "", "", {true, false, true}},
@@ -298,25 +298,25 @@ TEST(StrictCheck, ReasonsForTheFormOfAnAddress) {
         {kUtf8, "a@b", "x.cn", local},
         {kUtf8, "a(b)", "x.cn", local},
         {kUtf8, "张三 <zhangsan", "qq.com", local},
-        {kGbk, "\xD5\xC5\xC8\xFD <zhangsan", "qq.com", local},
+        {kCp936, "\xD5\xC5\xC8\xFD <zhangsan", "qq.com", local},
         {kUtf8, "　x", "x.cn", local}, // U+3000, Zs
-        {kGbk, "\xA1\xA1x", "x.cn", local},
+        {kCp936, "\xA1\xA1x", "x.cn", local},
         {kUtf8, "a\xE2\x80\x8B", "x.cn", local}, // U+200B, Cf
-        {kGbk, "\xFF", "x.cn", local},           // windows-936: private use
-        {kGbk, "a\xA3", "x.cn", local},          // a lone lead byte
-        {kGbk, "\x81\x2C", "x.cn", local},       // a pair that doesn't decode
+        {kCp936, "\xFF", "x.cn", local},         // windows-936: private use
+        {kCp936, "a\xA3", "x.cn", local},        // a lone lead byte
+        {kCp936, "\x81\x2C", "x.cn", local},     // a pair that doesn't decode
         {kUtf8, "\xC3", "x.cn", local},
         {kUtf8, "x", "qq.con、张三", domain},
         {kUtf8, "x", "qq.con【客户】", domain},
-        {kGbk, "x", "qq.con\xA1\xA2\xD5\xC5\xC8\xFD", domain},
-        {kGbk, "x", "qq.con\xA1\xBE\xBF\xCD\xBB\xA7\xA1\xBF", domain},
-        {kGbk, "x", "\x80.com", domain},
-        {kGbk, "x", "\xC0\xFD\xD7\xD3.\x81\x2C", domain},
-        {kGbk, "x", "qq.com\xA3", domain},
+        {kCp936, "x", "qq.con\xA1\xA2\xD5\xC5\xC8\xFD", domain},
+        {kCp936, "x", "qq.con\xA1\xBE\xBF\xCD\xBB\xA7\xA1\xBF", domain},
+        {kCp936, "x", "\x80.com", domain},
+        {kCp936, "x", "\xC0\xFD\xD7\xD3.\x81\x2C", domain},
+        {kCp936, "x", "qq.com\xA3", domain},
         {kUtf8, "x", "example.com", ok},
         {kUtf8, "x", "example.co-", domain}, // as long, and in the same slot or not
         {kUtf8, "x", "example-.com", domain},
-        {kGbk, "x", "example\xA3.com", domain},
+        {kCp936, "x", "example\xA3.com", domain},
         {kUtf8, "x", "qq", domain},
         {kUtf8, "x", "qq..com", domain},
         {kUtf8, "x", "a@b.com", domain},
@@ -325,10 +325,10 @@ TEST(StrictCheck, ReasonsForTheFormOfAnAddress) {
     };
     // The checker's kept answers must give what the check gives: each row
     // twice, among the others.
-    StrictChecker checkers[] = {StrictChecker(kGbk), StrictChecker(kUtf8)};
+    StrictChecker checkers[] = {StrictChecker(kCp936), StrictChecker(kUtf8)};
     for (int round = 0; round < 2; ++round)
         for (const Row& r : rows)
-            EXPECT_EQ(checkers[r.page == kGbk ? 0 : 1].check(r.local, r.domain), r.expected)
+            EXPECT_EQ(checkers[r.page == kCp936 ? 0 : 1].check(r.local, r.domain), r.expected)
                 << page(r.page) << " " << r.local << " @ " << r.domain << " round " << round;
     for (const Row& r : rows) {
         const StrictReasons got = CheckStrict(r.local, r.domain, r.page);
@@ -381,10 +381,10 @@ TEST(LinePreparer, EntriesAndTheirCodes) {
     };
     const Row rows[] = {
         {fold, kUtf8, "zhangsan＠qq.com", {{"zhangsan@qq.com", true}}},
-        {fold, kGbk, "zhangsan\xA3\xC0qq.com", {{"zhangsan@qq.com", true}}},
+        {fold, kCp936, "zhangsan\xA3\xC0qq.com", {{"zhangsan@qq.com", true}}},
         {all, kUtf8, "张三，wangwu＠１６３．ｃｏｍ", {{"wangwu@163.com", true, true}}},
         {all,
-         kGbk,
+         kCp936,
          "\xD5\xC5\xC8\xFD\xA3\xACwangwu\xA3\xC0\xA3\xB1\xA3\xB6\xA3\xB3\xA3\xAE"
          "com",
          {{"wangwu@163.com", true, true}}},
@@ -399,7 +399,7 @@ TEST(LinePreparer, EntriesAndTheirCodes) {
          "a@qq.com;b@163..com",
          {{"a@qq.com", false, true}, {"b@163.com", false, true, true}}},
         {all,
-         kGbk,
+         kCp936,
          "x a@qq..com\xA3\xACz@x..cn",
          {{"a@qq.com", true, true, true}, {"z@x.cn", true, true, true}}},
         {dots, kUtf8, "zhang..san@163.com", {{"zhang.san@163.com", false, false, true}}},
@@ -408,8 +408,8 @@ TEST(LinePreparer, EntriesAndTheirCodes) {
         // Folding turns U+3000 into a blank, which TextTrim drops.
         {all, kUtf8, "　Li.Si@QQ.COM", {{" Li.Si@QQ.COM", true}}},
         {all, kUtf8, "  Li.Si@QQ.COM  ", {{"  Li.Si@QQ.COM  "}}},
-        {all, kGbk, "\x81@x..cn", {{"\x81@x.cn", false, false, true}}},
-        {extract, kGbk, "zhangsan\xA3\xC0qq.com 2", {{"zhangsan\xA3\xC0qq.com 2"}}},
+        {all, kCp936, "\x81@x..cn", {{"\x81@x.cn", false, false, true}}},
+        {extract, kCp936, "zhangsan\xA3\xC0qq.com 2", {{"zhangsan\xA3\xC0qq.com 2"}}},
         {fold, kUtf8, "a@qq.com;b@163.com", {{"a@qq.com;b@163.com"}}},
     };
     for (const Row& r : rows) {
@@ -425,7 +425,7 @@ TEST(LinePreparer, GivesTheLineItselfWhenNothingChanges) {
     for (bool fold : {false, true})
         for (bool extract : {false, true})
             for (bool dots : {false, true})
-                for (CodePage p : {kGbk, kUtf8}) {
+                for (CodePage p : {kCp936, kUtf8}) {
                     LinePreparer preparer({fold, extract, dots}, p);
                     for (std::string_view text : lines) {
                         if (dots && text.find("..") != std::string_view::npos)

@@ -17,8 +17,14 @@ public:
     SignalCleanup& operator=(const SignalCleanup&) = delete;
     ~SignalCleanup();
 
-    /// Registers the writer's temporary file, if it has one; two at most.
+    /// Room for every file a run writes: the batch tool's MEETS, FAILS and
+    /// report, and one to spare.
+    static constexpr int kMaxFiles = 4;
+
+    /// Registers the writer's temporary file, if it has one.
     void add(const AtomicFileWriter& writer);
+    /// Registers a file to remove; false when there is no room for it.
+    bool add(const std::string& path);
     /// Forgets the files, once they are renamed into place.
     void clear();
 };

@@ -10,7 +10,7 @@ namespace {
 
 // Temporary files to remove should the run be stopped by a signal. A signal
 // handler may use only what is async-signal-safe: plain arrays and unlink().
-char g_temps[2][4096];
+char g_temps[SignalCleanup::kMaxFiles][4096];
 volatile std::sig_atomic_t g_tempCount = 0;
 
 extern "C" void removeTempsAndStop(int sig) {
@@ -37,11 +37,16 @@ SignalCleanup::~SignalCleanup() {
 }
 
 void SignalCleanup::add(const AtomicFileWriter& writer) {
-    const std::string& temp = writer.tempPath();
-    if (temp.empty() || temp.size() >= sizeof g_temps[0] || g_tempCount >= 2)
-        return;
-    std::memcpy(g_temps[g_tempCount], temp.c_str(), temp.size() + 1);
+    if (!writer.tempPath().empty())
+        add(writer.tempPath());
+}
+
+bool SignalCleanup::add(const std::string& path) {
+    if (path.size() >= sizeof g_temps[0] || g_tempCount >= kMaxFiles)
+        return false;
+    std::memcpy(g_temps[g_tempCount], path.c_str(), path.size() + 1);
     g_tempCount = g_tempCount + 1;
+    return true;
 }
 
 void SignalCleanup::clear() {

@@ -12,7 +12,7 @@ namespace {
 // Temporary files to remove should the run be stopped. Windows calls the
 // handler on a thread of its own while the program runs on: the files are
 // kept in plain arrays, set before the handler is armed and read only there.
-wchar_t g_temps[2][32768];
+wchar_t g_temps[SignalCleanup::kMaxFiles][32768];
 volatile LONG g_tempCount = 0;
 
 BOOL WINAPI removeTempsAndStop(DWORD event) {
@@ -36,11 +36,17 @@ SignalCleanup::~SignalCleanup() {
 }
 
 void SignalCleanup::add(const AtomicFileWriter& writer) {
-    const std::wstring temp = platform::toWide(writer.tempPath());
-    if (temp.empty() || temp.size() >= std::size(g_temps[0]) || g_tempCount >= 2)
-        return;
+    if (!writer.tempPath().empty())
+        add(writer.tempPath());
+}
+
+bool SignalCleanup::add(const std::string& path) {
+    const std::wstring temp = platform::toWide(path);
+    if (temp.size() >= std::size(g_temps[0]) || g_tempCount >= kMaxFiles)
+        return false;
     std::wmemcpy(g_temps[g_tempCount], temp.c_str(), temp.size() + 1);
     ::InterlockedIncrement(&g_tempCount);
+    return true;
 }
 
 void SignalCleanup::clear() {
