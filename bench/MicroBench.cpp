@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -12,11 +13,16 @@
 #include "CorrectAndSeparate.h"
 #include "DefaultDomains.h"
 #include "Defaults.h"
+#include "Extract.h"
+#include "JoinDots.h"
+#include "LinePreparer.h"
 #include "LineSplitter.h"
 #include "ListGenerator.h"
 #include "MainstreamFilter.h"
 #include "ReferenceRules.h"
+#include "StrictCheck.h"
 #include "Text.h"
+#include "WidthFold.h"
 
 using namespace quorvel;
 
@@ -153,6 +159,160 @@ void BM_FilterLookup(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_FilterLookup);
+
+// The options (options/): each step and the preparer over the generated
+// lines, against doing nothing with them; and over the same lines as people
+// type them, with full-width forms, names and two addresses on a line
+// (typedLines), where the steps have work to do. Arguments: the list (0
+// generated, 1 typed).
+const ByteList& typedLines() {
+    static const ByteList lines = [] {
+        ByteList l;
+        std::size_t i = 0;
+        std::string typed;
+        SplitLines(generatedText(), [&](std::string_view line) {
+            typed.assign(line);
+            const std::size_t at = typed.find('@');
+            switch (i++ % 20) {
+            case 0: // a full-width "@"
+                if (at != std::string::npos)
+                    typed.replace(at, 1, "\xA3\xC0");
+                break;
+            case 1: // a name before the address
+                typed.insert(0, "\xD5\xC5\xC8\xFD <");
+                break;
+            case 2: // two addresses
+                typed += ";wang.wu@163.com";
+                break;
+            case 3: // an ideographic full stop
+                if (at != std::string::npos && typed.find('.', at) != std::string::npos)
+                    typed.replace(typed.find('.', at), 1, "\xA1\xA3");
+                break;
+            default:
+                break;
+            }
+            l.append(typed);
+        });
+        return l;
+    }();
+    return lines;
+}
+
+template <class PerLine> void overOptionLines(benchmark::State& state, PerLine perLine) {
+    const ByteList& lines = state.range(0) == 0 ? generatedLines() : typedLines();
+    state.SetLabel(state.range(0) == 0 ? "generated" : "typed");
+    std::size_t i = 0;
+    for (auto _ : state) {
+        perLine(lines[i]);
+        if (++i == lines.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_OptionsNothing(benchmark::State& state) {
+    overOptionLines(state, [](std::string_view line) { benchmark::DoNotOptimize(line.data()); });
+}
+BENCHMARK(BM_OptionsNothing)->Arg(0)->Arg(1);
+
+void BM_FoldWidth(benchmark::State& state) {
+    ByteBuffer out;
+    overOptionLines(state, [&](std::string_view line) {
+        benchmark::DoNotOptimize(options::FoldWidth(line, CodePage::Cp936, out));
+    });
+}
+BENCHMARK(BM_FoldWidth)->Arg(0)->Arg(1);
+
+void BM_ExtractEntries(benchmark::State& state) {
+    std::vector<std::string_view> entries;
+    overOptionLines(state, [&](std::string_view line) {
+        benchmark::DoNotOptimize(options::ExtractEntries(line, CodePage::Cp936, entries));
+    });
+}
+BENCHMARK(BM_ExtractEntries)->Arg(0)->Arg(1);
+
+void BM_FindDotRun(benchmark::State& state) {
+    overOptionLines(
+        state, [](std::string_view line) { benchmark::DoNotOptimize(options::FindDotRun(line)); });
+}
+BENCHMARK(BM_FindDotRun)->Arg(0)->Arg(1);
+
+// The strict check on the corrected addresses of the lines.
+void BM_StrictCheck(benchmark::State& state) {
+    const ByteList& lines = state.range(0) == 0 ? generatedLines() : typedLines();
+    Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
+                                    defaults::FourLetterSuffixes});
+    ByteList locals, domains;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const CorrectedView v = corrector.correct(lines[i]);
+        locals.append(v.LocalPart);
+        domains.append(v.Domain);
+    }
+    state.SetLabel(state.range(0) == 0 ? "generated" : "typed");
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(options::CheckStrict(locals[i], domains[i], CodePage::Cp936));
+        if (++i == lines.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StrictCheck)->Arg(0)->Arg(1);
+
+// The preparer with the options of range(1) (bit 0 fold, 1 extract, 2 dots).
+void BM_LinePreparer(benchmark::State& state) {
+    const auto on = state.range(1);
+    options::LinePreparer preparer({(on & 1) != 0, (on & 2) != 0, (on & 4) != 0}, CodePage::Cp936);
+    overOptionLines(state, [&](std::string_view line) {
+        benchmark::DoNotOptimize(preparer.prepare(line).data());
+    });
+}
+BENCHMARK(BM_LinePreparer)->ArgsProduct({{0, 1}, {0, 1, 2, 4, 7}});
+
+// A stand-in for the wired correct command's per-block work (as
+// CorrectText, per line): range(1) 0 with every option off, 1 with all
+// four on, the strict check on each entry's displayed form cut at its first
+// "@".
+void BM_CorrectWithOptions(benchmark::State& state) {
+    const bool on = state.range(1) != 0;
+    const std::string typed = [&] {
+        std::string t;
+        const ByteList& lines = typedLines();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            t.append(lines[i]).push_back('\n');
+        return t;
+    }();
+    state.SetLabel(std::string(state.range(0) == 0 ? "generated" : "typed") +
+                   (on ? ", all four" : ", none"));
+    Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
+                                    defaults::FourLetterSuffixes});
+    options::LinePreparer preparer({on, on, on}, CodePage::Cp936);
+    overText(state, state.range(0) == 0 ? generatedText() : typed,
+             [&](const ByteBuffer& text, LineOutputs& out) {
+                 SplitLines(text.view(), [&](std::string_view line) {
+                     ++out.lines;
+                     for (const options::PreparedEntry& e : preparer.prepare(line)) {
+                         char* to = out.list[0].tail(e.text.size() + 32);
+                         bool met = false;
+                         const std::string_view shown = corrector.correctInto(e.text, to, met);
+                         if (on && met) {
+                             const std::size_t at = shown.find('@');
+                             met = !options::CheckStrict(shown.substr(0, at), shown.substr(at + 1),
+                                                         CodePage::Cp936)
+                                        .any();
+                         }
+                         ByteBuffer& list = out.list[met ? 0 : 1];
+                         char* at = list.tail(shown.size() + 1);
+                         if (at != shown.data())
+                             std::memmove(at, shown.data(), shown.size());
+                         at[shown.size()] = '\n';
+                         list.commit(shown.size() + 1);
+                         ++out.count[met ? 0 : 1];
+                     }
+                 });
+             });
+}
+BENCHMARK(BM_CorrectWithOptions)->ArgsProduct({{0, 1}, {0, 1}});
 
 } // namespace
 

@@ -1,0 +1,91 @@
+#include "StrictCheck.h"
+
+#include <unicode/uchar.h>
+
+#include <array>
+
+#include "Characters.h"
+#include "HostName.h"
+
+namespace quorvel::options {
+namespace {
+
+// What each byte is to a local part, as bits for one pass without a branch.
+enum : unsigned char { kAllowed = 0, kDot = 1, kOther = 2, kHigh = 4 };
+
+constexpr std::array<unsigned char, 256> kLocalBytes = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        t[b] = kOther;
+    for (unsigned b = '0'; b <= '9'; ++b)
+        t[b] = kAllowed;
+    for (unsigned b = 'a'; b <= 'z'; ++b)
+        t[b] = t[b - 0x20] = kAllowed;
+    for (const unsigned char b : std::string_view("!#$%&'*+-/=?^_`{|}~"))
+        t[b] = kAllowed;
+    t['.'] = kDot;
+    for (unsigned b = 0x80; b < 256; ++b)
+        t[b] = kHigh;
+    return t;
+}();
+
+bool hasHighByte(std::string_view s) {
+    unsigned char any = 0;
+    for (const char c : s)
+        any |= static_cast<unsigned char>(c);
+    return any >= 0x80;
+}
+
+// The local part character by character, for one with bytes of 0x80 or
+// above: in CP936 an ASCII byte after a lead byte is part of its pair.
+bool localCharactersAllowed(std::string_view local, CodePage page) {
+    const char* p = local.data();
+    const std::size_t n = local.size();
+    for (std::size_t i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b < 0x80) {
+            if (kLocalBytes[b] == kOther)
+                return false;
+            ++i;
+            continue;
+        }
+        const Character c = NextCharacter(p, i, n, page);
+        if (c.code == kNoCharacter ||
+            (U_GET_GC_MASK(static_cast<UChar32>(c.code)) & (U_GC_Z_MASK | U_GC_C_MASK)) != 0)
+            return false;
+        i += c.size;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsLocalPartForm(std::string_view local, CodePage page) {
+    if (local.empty())
+        return true;
+    unsigned all = 0, runs = 0, prev = 0;
+    for (const char ch : local) {
+        const unsigned c = kLocalBytes[static_cast<unsigned char>(ch)];
+        all |= c;
+        runs |= prev & c & kDot;
+        prev = c;
+    }
+    // A '.' is never the second byte of a pair that decodes, so these hold
+    // on bytes in either code page.
+    if (runs != 0 || local.front() == '.' || local.back() == '.')
+        return false;
+    if ((all & kHigh) == 0)
+        return (all & kOther) == 0;
+    return localCharactersAllowed(local, page);
+}
+
+StrictReasons CheckStrict(std::string_view local, std::string_view domain, CodePage page) {
+    StrictReasons r;
+    r.localEmpty = local.empty();
+    r.localInvalid = !IsLocalPartForm(local, page);
+    r.domainInvalid =
+        hasHighByte(domain) ? !HostNameToAscii(domain, page).has_value() : !IsAsciiHostName(domain);
+    return r;
+}
+
+} // namespace quorvel::options

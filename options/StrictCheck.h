@@ -1,0 +1,36 @@
+#pragma once
+// --strict: after the rules' verdict, whether the corrected address has the
+// form of one that mail can be delivered to.
+
+#include <string_view>
+
+#include "Text.h"
+
+namespace quorvel::options {
+
+/// Why a corrected address is no deliverable form; each maps to one code.
+struct StrictReasons {
+    bool localEmpty = false;    ///< local-empty
+    bool localInvalid = false;  ///< local-invalid
+    bool domainInvalid = false; ///< domain-invalid
+
+    [[nodiscard]] bool any() const { return localEmpty || localInvalid || domainInvalid; }
+    friend bool operator==(const StrictReasons&, const StrictReasons&) = default;
+};
+
+/// Does local have the form of a local part: a dot-atom of RFC 5322 with
+/// RFC 6531's UTF-8? Each character an ASCII letter or digit, one of
+/// !#$%&'*+-/=?^_`{|}~ or '.', or a character of the code page whose Unicode
+/// category is not Z* or C* (CP936 decoded as windows-936; bytes that don't
+/// decode are none); no '.' first or last; no "..". Empty passes here (that
+/// is local-empty's concern).
+[[nodiscard]] bool IsLocalPartForm(std::string_view local, CodePage page);
+
+/// The reasons that the corrected address local "@" domain, in the list's
+/// code page, fails the strict check for; none when it passes. The domain
+/// must be a host name by text/HostName.h's rules (a CP936 one decoded as
+/// windows-936). Allocates nothing for an ASCII domain.
+[[nodiscard]] StrictReasons CheckStrict(std::string_view local, std::string_view domain,
+                                        CodePage page);
+
+} // namespace quorvel::options

@@ -1,0 +1,160 @@
+#include "HostName.h"
+
+#include <memory>
+
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/uidna.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+namespace quorvel {
+namespace {
+
+bool isLabelByte(unsigned char b) {
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-';
+}
+
+bool isAscii(std::string_view s) {
+    for (unsigned char b : s)
+        if (b >= 0x80)
+            return false;
+    return true;
+}
+
+struct IdnaCloser {
+    void operator()(UIDNA* p) const { uidna_close(p); }
+};
+struct ConverterCloser {
+    void operator()(UConverter* p) const { ucnv_close(p); }
+};
+
+// One UTS #46 object serves every thread: ICU's conversion functions take it
+// as const.
+const UIDNA* uts46() {
+    static const std::unique_ptr<UIDNA, IdnaCloser> idna = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UIDNA* p = uidna_openUTS46(UIDNA_USE_STD3_RULES | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
+                                       UIDNA_NONTRANSITIONAL_TO_ASCII,
+                                   &status);
+        if (U_FAILURE(status)) {
+            uidna_close(p);
+            p = nullptr;
+        }
+        return std::unique_ptr<UIDNA, IdnaCloser>(p);
+    }();
+    return idna.get();
+}
+
+// The domain as UTF-16; nothing when its bytes do not decode.
+std::optional<std::u16string> decode(std::string_view domain, CodePage page) {
+    std::u16string out(domain.size() + 1, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    if (page == CodePage::Utf8) {
+        u_strFromUTF8(out.data(), static_cast<int32_t>(out.size()), &length, domain.data(),
+                      static_cast<int32_t>(domain.size()), &status);
+    } else {
+        // A converter per thread, since opening one costs more than a domain.
+        thread_local std::unique_ptr<UConverter, ConverterCloser> converter = [] {
+            UErrorCode st = U_ZERO_ERROR;
+            UConverter* c = ucnv_open("windows-936", &st);
+            if (U_SUCCESS(st))
+                ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &st);
+            if (U_FAILURE(st)) {
+                ucnv_close(c);
+                c = nullptr;
+            }
+            return std::unique_ptr<UConverter, ConverterCloser>(c);
+        }();
+        if (!converter)
+            return std::nullopt;
+        ucnv_reset(converter.get());
+        length = ucnv_toUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
+                               domain.data(), static_cast<int32_t>(domain.size()), &status);
+    }
+    if (U_FAILURE(status) || length < 0 || static_cast<std::size_t>(length) >= out.size())
+        return std::nullopt;
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+} // namespace
+
+bool IsAsciiHostName(std::string_view s) {
+    if (s.empty() || s.size() > kMaxHostNameBytes)
+        return false;
+    std::size_t labels = 0;
+    std::size_t start = 0;
+    bool allDigits = true;
+    for (;;) {
+        const std::size_t dot = s.find('.', start);
+        const std::string_view label =
+            s.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (label.empty() || label.size() > kMaxLabelBytes || label.front() == '-' ||
+            label.back() == '-')
+            return false;
+        allDigits = true;
+        for (unsigned char b : label) {
+            if (!isLabelByte(b))
+                return false;
+            allDigits = allDigits && b >= '0' && b <= '9';
+        }
+        ++labels;
+        if (dot == std::string_view::npos)
+            break;
+        start = dot + 1;
+    }
+    return labels >= 2 && !allDigits;
+}
+
+std::optional<std::string> HostNameToAscii(std::string_view domain, CodePage page) {
+    if (isAscii(domain)) {
+        if (!IsAsciiHostName(domain))
+            return std::nullopt;
+        return TextLower(domain);
+    }
+    const auto text = decode(domain, page);
+    if (!text)
+        return std::nullopt;
+    for (std::size_t i = 0; i < text->size();) {
+        UChar32 c;
+        U16_NEXT(text->data(), i, text->size(), c);
+        if (c >= 0x80 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) == 0)
+            return std::nullopt;
+    }
+    const UIDNA* idna = uts46();
+    if (!idna)
+        return std::nullopt;
+    // The conversion takes UTF-8: the list's own bytes, or CP936's characters
+    // re-encoded.
+    std::string utf8;
+    if (page == CodePage::Utf8) {
+        utf8 = domain;
+    } else {
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length = 0;
+        utf8.resize(text->size() * 3);
+        u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &length, text->data(),
+                    static_cast<int32_t>(text->size()), &status);
+        if (U_FAILURE(status))
+            return std::nullopt;
+        utf8.resize(static_cast<std::size_t>(length));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    // Room for one byte more than a host name may have, to tell a longer one.
+    std::string out(kMaxHostNameBytes + 1, '\0');
+    const int32_t length =
+        uidna_nameToASCII_UTF8(idna, utf8.data(), static_cast<int32_t>(utf8.size()), out.data(),
+                               static_cast<int32_t>(out.size()), &info, &status);
+    if (U_FAILURE(status) || info.errors != 0 || length < 0 ||
+        static_cast<std::size_t>(length) > kMaxHostNameBytes)
+        return std::nullopt;
+    out.resize(static_cast<std::size_t>(length));
+    if (!IsAsciiHostName(out))
+        return std::nullopt;
+    return out;
+}
+
+} // namespace quorvel
