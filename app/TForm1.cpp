@@ -639,7 +639,8 @@ void TForm1::exportReport(ResultView view) {
         for (std::size_t i = 0; i < entries.entries().size(); ++i) {
             const std::uint32_t line = entries.lineOf(i);
             const std::string_view original = AddressList.lines[line];
-            if (!report.add(line + std::uint64_t{1}, original, m_story->tell(original), &error))
+            if (!report.add(line + std::uint64_t{1}, original,
+                            m_story->tell(original, entries.entries()[i]), &error))
                 throw CommandError(error);
         }
         if (!report.commit(&error))

@@ -27,8 +27,9 @@ void Worker::process(Batch& batch, unsigned thread) const {
     }
     // Each line explained: for --report and --stats.
     Explained& explained = batch.explained;
-    batch.textEnded =
-        !worker.explain(batch.text, batch.out, [&](std::string_view line, const LineStory& story) {
+    batch.textEnded = !worker.explain(
+        batch.text, batch.out,
+        [&](std::string_view line, const LineStory& story, std::size_t entry) {
             story.changes.forEach(
                 [&](Change change) { ++explained.tally[static_cast<std::size_t>(change)]; });
             if (!story.suggestion.empty())
@@ -37,7 +38,9 @@ void Worker::process(Batch& batch, unsigned thread) const {
                 const ReportRow row = ReportRowOf(0, line, story);
                 char* to = explained.rows.tail(ReportFieldsBound(row));
                 explained.rows.commit(static_cast<std::size_t>(WriteReportFields(to, row) - to));
-                explained.rowEnds.push_back(static_cast<std::uint32_t>(explained.rows.size()));
+                // A line's later entries share its number.
+                explained.rowEnds.push_back(std::uint64_t{explained.rows.size()} |
+                                            (entry != 0 ? kSameLine : 0));
             }
         });
 }

@@ -33,4 +33,13 @@ struct StrictReasons {
 [[nodiscard]] StrictReasons CheckStrict(std::string_view local, std::string_view domain,
                                         CodePage page);
 
+/// CheckStrict of an entry as a command shows it: the local part before its
+/// first "@", the domain after it; without one, the whole is the domain.
+[[nodiscard]] inline StrictReasons CheckStrictEntry(std::string_view shown, CodePage page) {
+    const std::size_t at = shown.find('@');
+    if (at == std::string_view::npos)
+        return CheckStrict({}, shown, page);
+    return CheckStrict(shown.substr(0, at), shown.substr(at + 1), page);
+}
+
 } // namespace quorvel::options
