@@ -35,7 +35,8 @@ void Worker::process(Batch& batch, unsigned thread) const {
             if (!story.suggestion.empty())
                 ++explained.tally[kChangeCount];
             if (m_rows) {
-                const ReportRow row = ReportRowOf(0, line, story);
+                const ReportRow row =
+                    ReportRowOf(0, entry == 0 ? line : RepeatedOriginal(line), story);
                 char* to = explained.rows.tail(ReportFieldsBound(row));
                 explained.rows.commit(static_cast<std::size_t>(WriteReportFields(to, row) - to));
                 // A line's later entries share its number.
