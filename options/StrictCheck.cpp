@@ -83,8 +83,9 @@ StrictReasons CheckStrict(std::string_view local, std::string_view domain, CodeP
     StrictReasons r;
     r.localEmpty = local.empty();
     r.localInvalid = !IsLocalPartForm(local, page);
-    r.domainInvalid =
-        hasHighByte(domain) ? !HostNameToAscii(domain, page).has_value() : !IsAsciiHostName(domain);
+    // Most domains are ASCII host names: one pass says so.
+    r.domainInvalid = !IsAsciiHostName(domain) &&
+                      (!hasHighByte(domain) || !HostNameToAscii(domain, page).has_value());
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "HostName.h"
 
+#include <array>
 #include <memory>
 
 #include <unicode/uchar.h>
@@ -11,9 +12,19 @@
 namespace quorvel {
 namespace {
 
-bool isLabelByte(unsigned char b) {
-    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-';
-}
+enum : unsigned char { kHostLetter, kHostDigit, kHostHyphen, kHostDot, kHostOther };
+constexpr std::array<unsigned char, 256> kHostBytes = [] {
+    std::array<unsigned char, 256> t{};
+    for (auto& k : t)
+        k = kHostOther;
+    for (unsigned b = 'a'; b <= 'z'; ++b)
+        t[b] = t[b - 0x20] = kHostLetter;
+    for (unsigned b = '0'; b <= '9'; ++b)
+        t[b] = kHostDigit;
+    t['-'] = kHostHyphen;
+    t['.'] = kHostDot;
+    return t;
+}();
 
 bool isAscii(std::string_view s) {
     for (unsigned char b : s)
@@ -82,30 +93,32 @@ std::optional<std::u16string> decode(std::string_view domain, CodePage page) {
 } // namespace
 
 bool IsAsciiHostName(std::string_view s) {
-    if (s.empty() || s.size() > kMaxHostNameBytes)
+    const std::size_t n = s.size();
+    if (n == 0 || n > kMaxHostNameBytes)
         return false;
-    std::size_t labels = 0;
-    std::size_t start = 0;
-    bool allDigits = true;
-    for (;;) {
-        const std::size_t dot = s.find('.', start);
-        const std::string_view label =
-            s.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (label.empty() || label.size() > kMaxLabelBytes || label.front() == '-' ||
-            label.back() == '-')
-            return false;
-        allDigits = true;
-        for (unsigned char b : label) {
-            if (!isLabelByte(b))
+    // One pass, for the strict check runs on every entry: a label ends at a
+    // '.', and neither it nor '-' may stand before one or first.
+    std::size_t labelStart = 0, dots = 0;
+    bool digitsOnly = true;
+    unsigned char previous = '.';
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const unsigned k = kHostBytes[b];
+        if (k == kHostDot) {
+            if (previous == '.' || previous == '-' || i - labelStart > kMaxLabelBytes)
                 return false;
-            allDigits = allDigits && b >= '0' && b <= '9';
+            labelStart = i + 1;
+            ++dots;
+            digitsOnly = true;
+        } else if (k == kHostOther || (k == kHostHyphen && previous == '.')) {
+            return false;
+        } else {
+            digitsOnly = digitsOnly && k == kHostDigit;
         }
-        ++labels;
-        if (dot == std::string_view::npos)
-            break;
-        start = dot + 1;
+        previous = b;
     }
-    return labels >= 2 && !allDigits;
+    return previous != '.' && previous != '-' && n - labelStart <= kMaxLabelBytes && dots >= 1 &&
+           !digitsOnly;
 }
 
 std::optional<std::string> HostNameToAscii(std::string_view domain, CodePage page) {
