@@ -49,6 +49,7 @@ template <class Rules> struct WithOptions {
     options::LinePreparer& preparer;
     bool strict;
     ByteBuffer room{};
+    options::StrictChecker checker{preparer.page()};
 
     template <class Put> void entries(std::string_view line, Put&& put) {
         for (const options::PreparedEntry& e : preparer.prepare(line)) {
@@ -58,7 +59,7 @@ template <class Rules> struct WithOptions {
             const std::string_view entry =
                 rules(e.text, room.tail(e.text.size() + kEntryRoom), meets);
             // An entry that fails already fails; its reasons are the story's.
-            if (strict && meets && options::CheckStrictEntry(entry, preparer.page()).any())
+            if (strict && meets && checker.check(entry).any())
                 meets = false;
             put(meets ? ResultView::Meets : ResultView::Fails, entry);
         }

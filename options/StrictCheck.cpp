@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <array>
+#include <cstring>
 
 #include "Characters.h"
 #include "HostName.h"
@@ -77,6 +78,35 @@ bool IsLocalPartForm(std::string_view local, CodePage page) {
     if ((all & kHigh) == 0)
         return (all & kOther) == 0;
     return localCharactersAllowed(local, page);
+}
+
+bool StrictChecker::domainInvalid(std::string_view domain) {
+    const std::size_t n = domain.size();
+    if (n > kRememberedBytes)
+        return CheckStrict("a", domain, m_page).domainInvalid;
+    std::uint64_t w[3] = {};
+    std::memcpy(w, domain.data(), n);
+    const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
+                            (w[2] * 0x165667B19E3779F9ull) ^ n;
+    Remembered& slot = m_remembered[(h ^ (h >> 29)) % m_remembered.size()];
+    if (slot.size != n || slot.words[0] != w[0] || slot.words[1] != w[1] || slot.words[2] != w[2]) {
+        slot.invalid = CheckStrict("a", domain, m_page).domainInvalid;
+        std::memcpy(slot.words, w, sizeof w);
+        slot.size = n;
+    }
+    return slot.invalid;
+}
+
+StrictReasons StrictChecker::check(std::string_view shown) {
+    const std::size_t at = shown.find('@');
+    const std::string_view local =
+        at == std::string_view::npos ? std::string_view() : shown.substr(0, at);
+    const std::string_view domain = at == std::string_view::npos ? shown : shown.substr(at + 1);
+    StrictReasons r;
+    r.localEmpty = local.empty();
+    r.localInvalid = !IsLocalPartForm(local, m_page);
+    r.domainInvalid = domainInvalid(domain);
+    return r;
 }
 
 StrictReasons CheckStrict(std::string_view local, std::string_view domain, CodePage page) {

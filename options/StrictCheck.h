@@ -2,6 +2,8 @@
 // --strict: after the rules' verdict, whether the corrected address has the
 // form of one that mail can be delivered to.
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "Text.h"
@@ -41,5 +43,25 @@ struct StrictReasons {
         return CheckStrict({}, shown, page);
     return CheckStrict(shown.substr(0, at), shown.substr(at + 1), page);
 }
+
+/// CheckStrictEntry for many entries, one object per thread: lists repeat
+/// their domains, and a domain's answer is remembered.
+class StrictChecker {
+public:
+    explicit StrictChecker(CodePage page) : m_page(page) {}
+    [[nodiscard]] StrictReasons check(std::string_view shown);
+
+private:
+    [[nodiscard]] bool domainInvalid(std::string_view domain);
+
+    static constexpr std::size_t kRememberedBytes = 24;
+    struct Remembered {
+        std::uint64_t words[3] = {};
+        std::size_t size = kRememberedBytes + 1; // none
+        bool invalid = false;
+    };
+    CodePage m_page;
+    std::array<Remembered, 1024> m_remembered{};
+};
 
 } // namespace quorvel::options

@@ -12,7 +12,13 @@
 namespace quorvel {
 namespace {
 
-enum : unsigned char { kHostLetter, kHostDigit, kHostHyphen, kHostDot, kHostOther };
+enum : unsigned char {
+    kHostLetter = 1,
+    kHostDigit = 2,
+    kHostHyphen = 4,
+    kHostDot = 8,
+    kHostOther = 16
+};
 constexpr std::array<unsigned char, 256> kHostBytes = [] {
     std::array<unsigned char, 256> t{};
     for (auto& k : t)
@@ -96,29 +102,35 @@ bool IsAsciiHostName(std::string_view s) {
     const std::size_t n = s.size();
     if (n == 0 || n > kMaxHostNameBytes)
         return false;
-    // One pass, for the strict check runs on every entry: a label ends at a
-    // '.', and neither it nor '-' may stand before one or first.
-    std::size_t labelStart = 0, dots = 0;
-    bool digitsOnly = true;
-    unsigned char previous = '.';
+    // One pass without branches on the bytes, for the strict check runs on
+    // every entry: a '.' or '-' may not follow a '.' or the start, nor a '.'
+    // a '-', nor either end the name; the last label needs a byte that is no
+    // digit. Only a name of more than 63 bytes can hold a label too long.
+    unsigned bad = 0, previous = kHostDot, dots = 0;
+    std::size_t lastDot = 0, lastNonDigit = 0; // positions + 1; 0: none
     for (std::size_t i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const unsigned k = kHostBytes[b];
-        if (k == kHostDot) {
-            if (previous == '.' || previous == '-' || i - labelStart > kMaxLabelBytes)
-                return false;
-            labelStart = i + 1;
-            ++dots;
-            digitsOnly = true;
-        } else if (k == kHostOther || (k == kHostHyphen && previous == '.')) {
-            return false;
-        } else {
-            digitsOnly = digitsOnly && k == kHostDigit;
-        }
-        previous = b;
+        const unsigned k = kHostBytes[static_cast<unsigned char>(s[i])];
+        bad |= k & kHostOther;
+        bad |= ((previous & (kHostDot | kHostHyphen)) != 0) & ((k & kHostDot) != 0);
+        bad |= ((previous & kHostDot) != 0) & ((k & kHostHyphen) != 0);
+        dots += (k & kHostDot) != 0;
+        lastDot = (k & kHostDot) != 0 ? i + 1 : lastDot;
+        lastNonDigit = (k & (kHostLetter | kHostHyphen)) != 0 ? i + 1 : lastNonDigit;
+        previous = k;
     }
-    return previous != '.' && previous != '-' && n - labelStart <= kMaxLabelBytes && dots >= 1 &&
-           !digitsOnly;
+    if (bad != 0 || (previous & (kHostDot | kHostHyphen)) != 0 || dots == 0 ||
+        lastNonDigit <= lastDot)
+        return false;
+    if (n <= kMaxLabelBytes)
+        return true;
+    for (std::size_t start = 0;;) {
+        const std::size_t dot = s.find('.', start);
+        if ((dot == std::string_view::npos ? n : dot) - start > kMaxLabelBytes)
+            return false;
+        if (dot == std::string_view::npos)
+            return true;
+        start = dot + 1;
+    }
 }
 
 std::optional<std::string> HostNameToAscii(std::string_view domain, CodePage page) {
