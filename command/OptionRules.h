@@ -59,7 +59,7 @@ template <class Rules> struct WithOptions {
             const std::string_view entry =
                 rules(e.text, room.tail(e.text.size() + kEntryRoom), meets);
             // An entry that fails already fails; its reasons are the story's.
-            if (strict && meets && checker.check(entry).any())
+            if (strict && meets && checker.fails(entry))
                 meets = false;
             put(meets ? ResultView::Meets : ResultView::Fails, entry);
         }

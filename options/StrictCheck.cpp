@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -84,8 +85,13 @@ bool StrictChecker::domainInvalid(std::string_view domain) {
     const std::size_t n = domain.size();
     if (n > kRememberedBytes)
         return CheckStrict("a", domain, m_page).domainInvalid;
-    std::uint64_t w[3] = {};
-    std::memcpy(w, domain.data(), n);
+    // Read whole words, which the slack allows, and keep the domain's bytes.
+    std::uint64_t w[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::memcpy(&w[i], domain.data() + 8 * i, 8);
+        const std::size_t valid = n > 8 * i ? std::min<std::size_t>(n - 8 * i, 8) : 0;
+        w[i] &= valid == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * valid)) - 1;
+    }
     const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
                             (w[2] * 0x165667B19E3779F9ull) ^ n;
     Remembered& slot = m_remembered[(h ^ (h >> 29)) % m_remembered.size()];
@@ -97,16 +103,11 @@ bool StrictChecker::domainInvalid(std::string_view domain) {
     return slot.invalid;
 }
 
-StrictReasons StrictChecker::check(std::string_view shown) {
+bool StrictChecker::fails(std::string_view shown) {
     const std::size_t at = shown.find('@');
-    const std::string_view local =
-        at == std::string_view::npos ? std::string_view() : shown.substr(0, at);
-    const std::string_view domain = at == std::string_view::npos ? shown : shown.substr(at + 1);
-    StrictReasons r;
-    r.localEmpty = local.empty();
-    r.localInvalid = !IsLocalPartForm(local, m_page);
-    r.domainInvalid = domainInvalid(domain);
-    return r;
+    if (at == 0 || at == std::string_view::npos)
+        return true; // local-empty
+    return !IsLocalPartForm(shown.substr(0, at), m_page) || domainInvalid(shown.substr(at + 1));
 }
 
 StrictReasons CheckStrict(std::string_view local, std::string_view domain, CodePage page) {

@@ -49,7 +49,10 @@ struct StrictReasons {
 class StrictChecker {
 public:
     explicit StrictChecker(CodePage page) : m_page(page) {}
-    [[nodiscard]] StrictReasons check(std::string_view shown);
+    /// Does shown fail the strict check for any reason? shown must be
+    /// followed by kLineSlack readable bytes, as the command loops' entries
+    /// are.
+    [[nodiscard]] bool fails(std::string_view shown);
 
 private:
     [[nodiscard]] bool domainInvalid(std::string_view domain);
