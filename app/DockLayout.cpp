@@ -21,6 +21,15 @@ void DockLayout::addWidget(QWidget* widget, Side side) {
     invalidate();
 }
 
+void DockLayout::setExtent(QWidget* widget, int extent) {
+    for (Entry& e : m_entries)
+        if (e.item->widget() == widget)
+            e.extent = extent;
+    invalidate();
+    if (QWidget* parent = parentWidget())
+        setGeometry(parent->contentsRect());
+}
+
 void DockLayout::addItem(QLayoutItem* item) {
     m_entries.append({item, Side::Client, 0});
 }

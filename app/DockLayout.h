@@ -22,6 +22,9 @@ public:
     /// width (left). Top widgets are placed first, then bottom, left and
     /// client; each side in the order added.
     void addWidget(QWidget* widget, Side side);
+    /// Changes the height (top, bottom) or width (left) a docked widget
+    /// keeps; lays the widgets out again.
+    void setExtent(QWidget* widget, int extent);
 
     void addItem(QLayoutItem* item) override; // docks as client
     [[nodiscard]] QLayoutItem* itemAt(int index) const override;

@@ -3,6 +3,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace quorvel {
 
 std::optional<QString> droppedFile(const QMimeData& data) {
@@ -13,6 +15,12 @@ std::optional<QString> droppedFile(const QMimeData& data) {
     if (path.isEmpty())
         return std::nullopt;
     return path;
+}
+
+bool severalFiles(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    return urls.size() > 1 &&
+           std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
 } // namespace quorvel

@@ -13,4 +13,8 @@ namespace quorvel {
 /// carries several, or something that is not a local file.
 [[nodiscard]] std::optional<QString> droppedFile(const QMimeData& data);
 
+/// Does data hold more than one local file? The window takes one at a time
+/// and says so when several are dropped.
+[[nodiscard]] bool severalFiles(const QMimeData& data);
+
 } // namespace quorvel

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <limits>
 #include <new>
@@ -26,8 +26,10 @@
 
 #include "AppInfo.h"
 #include "BusyCursor.h"
+#include "ColumnSplitter.h"
 #include "Command.h"
 #include "CommandError.h"
+#include "CommandLine.h"
 #include "CommandProgress.h"
 #include "Cp936.h"
 #include "DecodingReader.h"
@@ -37,14 +39,19 @@
 #include "DockLayout.h"
 #include "DroppedFile.h"
 #include "FileIo.h"
+#include "FormFonts.h"
 #include "FormResultViews.h"
+#include "KeptSettings.h"
 #include "ListText.h"
+#include "OptionsMenu.h"
 #include "Pictures.h"
 #include "Report.h"
 #include "ResultListView.h"
 #include "ResultModel.h"
 #include "RunStory.h"
+#include "ScrollThumbStyle.h"
 #include "StatusBar.h"
+#include "platform/NativeFile.h"
 
 namespace quorvel {
 namespace {
@@ -59,48 +66,6 @@ constexpr int kMinFailsViewWidth = 58;
 constexpr int kMinMemoHeight = 72;
 constexpr QSize kMinClientSize(2 + 218 + 280 + kMinFailsViewWidth + 2,
                                51 + 2 + 2 + 145 + kMinMemoHeight + 2 + 2 + 19);
-
-// Fonts that hold the Chinese captions, best first. Where "宋体" is
-// missing, a CJK font that the system has takes its place, so that no
-// caption shows as boxes.
-QStringList installedFamilies(std::initializer_list<const char16_t*> candidates) {
-    QStringList families;
-    for (const char16_t* candidate : candidates) {
-        const QString family = QString::fromUtf16(candidate);
-        if (QFontDatabase::hasFamily(family))
-            families << family;
-    }
-    return families;
-}
-
-QStringList cjkFallbackFamilies() {
-    return installedFamilies({u"WenQuanYi Micro Hei", u"WenQuanYi Zen Hei", u"Noto Sans CJK SC",
-                              u"Noto Serif CJK SC", u"Source Han Sans SC", u"Droid Sans Fallback",
-                              u"AR PL UMing CN"});
-}
-
-QFont formFont() {
-    const QStringList families =
-        installedFamilies({u"宋体", u"SimSun", u"NSimSun"}) + cjkFallbackFamilies();
-    QFont font = QApplication::font();
-    if (!families.isEmpty())
-        font.setFamilies(families);
-    font.setPointSize(9);
-    return font;
-}
-
-// The status bar keeps the system's font, with the CJK fonts behind it.
-QFont statusBarFont() {
-    const QFont system = QApplication::font();
-    QFont font = system;
-    font.setFamilies(QStringList{system.family()} + cjkFallbackFamilies());
-    // Set explicitly, or the bar would take the window's size.
-    if (system.pointSizeF() > 0)
-        font.setPointSizeF(system.pointSizeF());
-    else
-        font.setPixelSize(system.pixelSize());
-    return font;
-}
 
 QString defaultMemoText() {
     QString text;
@@ -191,6 +156,41 @@ QString messageText(const std::string& message) {
 #endif
 }
 
+// Where a file of the list cannot be created, the export says why, in the
+// words a failed write uses.
+[[noreturn]] void throwOpenFailure(const std::string& file, int openError, std::string error) {
+    if (openError != 0)
+        error = "Cannot write file " + file + ": " + platform::errorText(openError);
+    throw CommandError(error);
+}
+
+void openForExport(AtomicFileWriter& out, const std::string& file) {
+    std::string error;
+    if (!out.open(file, &error))
+        throwOpenFailure(file, out.openError(), std::move(error));
+}
+
+// What the import reads a list in. UTF-16 is the byte order its mark names,
+// and without one the order Windows writes.
+std::optional<Encoding> chosenEncoding(EncodingChoice choice, const QString& path) {
+    switch (choice) {
+    case EncodingChoice::Gbk:
+        return Encoding::Gbk;
+    case EncodingChoice::Utf8:
+        return Encoding::Utf8;
+    case EncodingChoice::Utf16: {
+        QFile file(path);
+        const bool bigEndian = file.open(QIODevice::ReadOnly) && file.read(2) == "\xFE\xFF";
+        return bigEndian ? Encoding::Utf16Be : Encoding::Utf16Le;
+    }
+    case EncodingChoice::Mixed:
+        return Encoding::Mixed;
+    case EncodingChoice::Auto:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -218,6 +218,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     m_progress = std::make_unique<CommandProgress>(StatusBar1->progressBar());
     buildDialogs();
     setMinimumSize(kMinClientSize);
+    m_importSummary = StatusBar1->panelText(panel::Summary);
+    buildKeptSettings();
 
     auto* dock = new DockLayout(this);
     dock->addWidget(Panel1, DockLayout::Side::Top);
@@ -265,7 +267,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    m_kept->flush();
+}
 
 void TForm1::buildToolbar() {
     Panel1 = makePanel(this, "Panel1", QRect(0, 0, 589, 51));
@@ -279,6 +283,14 @@ void TForm1::buildToolbar() {
                                    QStringLiteral("export-meets"), QRect(304, 10, 95, 31));
     SpeedButton4 = makeSpeedButton(Panel1, "SpeedButton4", QStringLiteral("导出不符"),
                                    QStringLiteral("export-fails"), QRect(403, 10, 95, 31));
+    // Narrower than the five, so that it stays whole at the window's
+    // smallest width.
+    SpeedButton6 = makeSpeedButton(Panel1, "SpeedButton6", QStringLiteral("选项"),
+                                   QStringLiteral("options"), QRect(501, 10, 56, 31));
+    m_optionsMenu = new OptionsMenu(SpeedButton6);
+    SpeedButton6->setMenu(m_optionsMenu);
+    SpeedButton6->setPopupMode(QToolButton::InstantPopup);
+    SpeedButton6->setToolTip(QStringLiteral("选项"));
 }
 
 void TForm1::buildWorkArea() {
@@ -318,6 +330,11 @@ void TForm1::buildWorkArea() {
     work->addWidget(ListView1, DockLayout::Side::Left);
     work->addWidget(Panel3, DockLayout::Side::Left);
     work->addWidget(ListView2, DockLayout::Side::Client);
+    m_columns = new ColumnSplitter(Panel2, work, ListView1, Panel3, ListView2);
+    // The suffix fields widen and narrow with the settings column.
+    Panel4->installEventFilter(this);
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { warnOfSuffixes(edit); });
 }
 
 ResultListView* TForm1::makeResultView(ResultModel* model, const char* name) {
@@ -333,6 +350,8 @@ void TForm1::setUpResultView(ResultListView* view) {
     // Tab leaves the view instead of walking its cells.
     view->setTabKeyNavigation(false);
     view->setRowHeight(view->fontMetrics().height() + 3);
+    // At millions of rows the thumb would shrink to the style's smallest.
+    ScrollThumbStyle::apply(*view);
 
     QHeaderView* header = view->horizontalHeader();
     // The user may widen the column to read long entries.
@@ -355,6 +374,8 @@ void TForm1::buildViewMenu(ResultListView* view, ResultView which) {
                     &QAbstractItemView::selectAll);
     menu->addSeparator();
     menu->addAction(QStringLiteral("去除重复项"), this, [this, which] { removeDuplicates(which); });
+    menu->addAction(QStringLiteral("检查域名…"), this, &TForm1::checkDomains)
+        ->setEnabled(which == ResultView::Meets);
     menu->addSeparator();
     menu->addAction(QStringLiteral("导出报告…"), this, [this, which] { exportReport(which); });
     view->setContextMenu(menu);
@@ -380,6 +401,58 @@ void TForm1::buildDialogs() {
         makeFileDialog(this, "ReportDialog", QStringLiteral("导出报告"), QFileDialog::AcceptSave);
     ReportDialog->setNameFilter(QStringLiteral("CSV 文件(*.csv)"));
     ReportDialog->setDefaultSuffix(QStringLiteral("csv"));
+    // A list need not be named .txt.
+    OpenDialog1->setNameFilters(
+        {QStringLiteral("Text Files(*.txt)"), QStringLiteral("所有文件 (*)")});
+}
+
+void TForm1::buildKeptSettings() {
+    m_kept = new KeptSettings({m_optionsMenu,
+                               {Edit1, Edit2, Edit3},
+                               Memo1,
+                               OpenDialog1,
+                               SaveDialog1,
+                               ReportDialog,
+                               m_columns},
+                              this);
+    fitColumns();
+}
+
+// Kept widths that do not fit the window widen it.
+void TForm1::fitColumns() {
+    const int needed = m_columns->wantedWidth();
+    if (width() < needed)
+        resize(needed, height());
+}
+
+ListOptions TForm1::listOptions() const {
+    return m_optionsMenu->options();
+}
+
+EncodingChoice TForm1::encodingChoice() const {
+    return m_optionsMenu->encoding();
+}
+
+// An entry of a suffix list without its leading "." is taken as it is, but
+// is most likely a slip: the field says so in its tooltip.
+void TForm1::warnOfSuffixes(QLineEdit* edit) {
+    QStringList bare;
+    for (const QString& entry : edit->text().split(u'#'))
+        if (!entry.isEmpty() && !entry.startsWith(u'.'))
+            bare << entry;
+    const QString warning =
+        bare.isEmpty()
+            ? QString()
+            : QStringLiteral("注意：这些后缀前面没有“.”：%1").arg(bare.join(QStringLiteral("、")));
+    if (edit->toolTip() == warning)
+        return;
+    edit->setToolTip(warning);
+    if (!warning.isEmpty() && edit->hasFocus())
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), warning, edit);
+}
+
+void TForm1::showSummary(const QString& text) {
+    StatusBar1->setPanelText(panel::Summary, text);
 }
 
 void TForm1::FormCreate() {
@@ -389,6 +462,7 @@ void TForm1::FormCreate() {
 
 void TForm1::FormClose() {
     AddressList.lines.clear();
+    m_kept->flush();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -416,6 +490,14 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel4 && event->type() == QEvent::Resize) {
+        // 11 pixels right of the fields, the heading in the middle, as at
+        // the column's first width.
+        for (QLineEdit* edit : {Edit1, Edit2, Edit3})
+            edit->resize(std::max(40, Panel4->width() - 91), edit->height());
+        Label2->move((Panel4->width() - Label2->width()) / 2 + 1, Label2->y());
+        return false;
+    }
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -433,16 +515,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::importAtStart(const QStringList& arguments) {
-    if (arguments.size() < 2)
+    std::vector<std::string> rest;
+    for (const QString& argument : arguments.mid(1))
+        rest.push_back(argument.toStdString());
+    const CommandLine line = ParseCommandLine(rest);
+    if (line.action != CommandLine::Action::Run || line.file.empty())
         return;
     // A full path, as the open dialog would give it.
-    QTimer::singleShot(0, this, [this, path = QFileInfo(arguments.at(1)).absoluteFilePath()] {
-        importChosenFile(path);
-    });
+    QTimer::singleShot(
+        0, this, [this, path = QFileInfo(QString::fromStdString(line.file)).absoluteFilePath()] {
+            importChosenFile(path);
+        });
 }
 
 void TForm1::fileDragEvent(QDropEvent* event) {
     const std::optional<QString> file = m_busy ? std::nullopt : droppedFile(*event->mimeData());
+    if (!file && !m_busy && severalFiles(*event->mimeData())) {
+        // Taken, so that dropping them can say why nothing is imported.
+        event->acceptProposedAction();
+        if (event->type() == QEvent::Drop)
+            showSummary(QStringLiteral("一次只能导入一个文件"));
+        return;
+    }
     if (!file) {
         event->ignore();
         return;
@@ -502,6 +596,7 @@ void TForm1::SpeedButton1Click() {
     QString path;
     if (!DialogHook::exec(*OpenDialog1, &path))
         return;
+    m_kept->dialogChose(*OpenDialog1, path);
     importChosenFile(path);
 }
 
@@ -519,9 +614,11 @@ void TForm1::importFile(const QString& path) {
         m_progress->setTotal(size);
         m_progress->update(done);
     };
-    ListEncoding encoding;
-    if (!LoadList(fileName(path), AddressList.lines, &encoding, &error, std::nullopt, progress))
+    ListFacts facts;
+    if (!LoadList(fileName(path), AddressList.lines, &facts, &error,
+                  chosenEncoding(encodingChoice(), path), progress))
         throw CommandError(error);
+    const ListEncoding encoding = facts.encoding;
     AddressList.text = ListText(encoding);
     for (ResultModel* model : {m_meets, m_fails}) {
         model->setText(AddressList.text);
@@ -533,11 +630,17 @@ void TForm1::importFile(const QString& path) {
     // A list that is not CP936 says so; a CP936 one shows what it always did.
     QString summary =
         QStringLiteral("共导入电邮：") + fromCp936(TextFromInt(static_cast<std::int64_t>(count)));
-    if (encoding.encoding == Encoding::Utf8)
+    if (encoding.encoding == Encoding::Mixed)
+        summary += QStringLiteral("（UTF-8，其中%1行按GBK转换）").arg(facts.convertedLines);
+    else if (encoding.encoding == Encoding::Utf8)
         summary += QStringLiteral("（UTF-8）");
     else if (encoding.utf8())
         summary += QStringLiteral("（UTF-16）");
-    StatusBar1->setPanelText(panel::Summary, summary);
+    // Nothing after the first zero byte is imported; the user is told.
+    if (facts.zeroByte)
+        summary += QStringLiteral("（第%1行含零字节，其后内容未导入）").arg(facts.zeroByte->line);
+    m_importSummary = summary;
+    showSummary(summary);
     m_views->setPanelText(panel::MeetsCount, {});
     m_views->setPanelText(panel::FailsCount, {});
 }
@@ -549,6 +652,8 @@ template <class Command> void TForm1::runViewCommand(Command&& command, std::uin
         [&] {
             m_views->setPanelText(panel::MeetsCount, {});
             m_views->setPanelText(panel::FailsCount, {});
+            // What an export or a dedupe said was of the views now replaced.
+            m_views->setPanelText(panel::Summary, m_importSummary);
             const ViewCounts counts = command();
             m_views->showCount(panel::MeetsCount, counts.meets);
             m_views->showCount(panel::FailsCount, counts.fails);
@@ -595,7 +700,16 @@ void TForm1::SpeedButton4Click() {
 void TForm1::exportView(const ResultModel& model) {
     saveView(*SaveDialog1, model, QStringLiteral(".txt"), [&](const std::string& file) {
         std::string error;
-        if (!SaveLines(file, model.entries(), &error, OutputPreamble(AddressList.text.encoding())))
+        AtomicFileWriter out;
+        openForExport(out, file);
+        const std::string_view preamble = OutputPreamble(AddressList.text.encoding());
+        if (!preamble.empty() && !out.write(preamble, &error))
+            throw CommandError(error);
+        const ByteList& entries = model.entries();
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (!out.writeLine(entries[i], &error))
+                throw CommandError(error);
+        if (!out.commit(&error))
             throw CommandError(error);
     });
 }
@@ -607,15 +721,20 @@ void TForm1::saveView(QFileDialog& dialog, const ResultModel& model, const QStri
                       const std::function<void(const std::string& file)>& write) {
     if (m_busy)
         return;
+    // Nothing to write: no file, and no dialog to ask for one.
+    if (model.entries().size() == 0) {
+        showSummary(QStringLiteral("没有可导出的邮址"));
+        return;
+    }
     dialog.selectFile(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString() + extension);
     QString path;
     if (!DialogHook::exec(dialog, &path))
         return;
+    m_kept->dialogChose(dialog, path);
     runCommand(
         [&] {
             write(fileName(path));
-            StatusBar1->setPanelText(panel::Summary,
-                                     QStringLiteral("已导出 %1 条").arg(model.entries().size()));
+            showSummary(QStringLiteral("已导出 %1 条").arg(model.entries().size()));
         },
         0);
 }
@@ -635,7 +754,7 @@ void TForm1::exportReport(ResultView view) {
         std::string error;
         ReportWriter report;
         if (!report.open(file, AddressList.text.encoding(), &error))
-            throw CommandError(error);
+            throwOpenFailure(file, report.openError(), std::move(error));
         for (std::size_t i = 0; i < entries.entries().size(); ++i) {
             const std::uint32_t line = entries.lineOf(i);
             const std::string_view original = AddressList.lines[line];
@@ -656,7 +775,7 @@ void TForm1::removeDuplicates(ResultView view) {
                 entries.removeDuplicates([this](std::size_t done) { m_progress->update(done); });
             m_views->showCount(view == ResultView::Meets ? panel::MeetsCount : panel::FailsCount,
                                entries.entries().size());
-            StatusBar1->setPanelText(panel::Summary, QStringLiteral("已去除重复：%1").arg(removed));
+            showSummary(QStringLiteral("已去除重复：%1").arg(removed));
         },
         entries.entries().size());
 }

@@ -15,6 +15,7 @@
 
 #include "ByteList.h"
 #include "Command.h"
+#include "ListOptions.h"
 #include "ListText.h"
 #include "ResultViews.h"
 
@@ -29,8 +30,11 @@ class QToolButton;
 
 namespace quorvel {
 
+class ColumnSplitter;
 class CommandProgress;
 class FormResultViews;
+class KeptSettings;
+class OptionsMenu;
 class ResultListView;
 class ResultModel;
 class RunStory;
@@ -64,9 +68,16 @@ public:
     void importAtStart(const QStringList& arguments);
     /// Removes from a view every entry that repeats an earlier one.
     void removeDuplicates(ResultView view);
+    /// 检查域名…: ListView1's entries whose domain is dead move to ListView2.
+    void checkDomains();
     void exportReport(ResultView view);
     void setStory(std::shared_ptr<RunStory> story);
     ViewCounts runListCommand(std::variant<Correct, Filter> what);
+
+    /// The options of the 选项 menu, for the commands.
+    [[nodiscard]] ListOptions listOptions() const;
+    /// The encoding the import reads a list in.
+    [[nodiscard]] EncodingChoice encodingChoice() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +105,11 @@ private:
                   const std::function<void(const std::string& file)>& write);
     [[nodiscard]] ResultModel& model(ResultView view) const;
     [[nodiscard]] QString memoText() const;
+    void buildKeptSettings();
+    void fitColumns();
+    void warnOfSuffixes(QLineEdit* edit);
+    /// Panel 6 shows a command's own word, or what the import said.
+    void showSummary(const QString& text);
 
     // The controls, under the names the form has always given them.
     QFrame* Panel1 = nullptr;
@@ -102,6 +118,7 @@ private:
     QToolButton* SpeedButton5 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
     QToolButton* SpeedButton4 = nullptr;
+    QToolButton* SpeedButton6 = nullptr; // 选项
     QFrame* Panel2 = nullptr;
     ResultListView* ListView1 = nullptr;
     QFrame* Panel3 = nullptr;
@@ -120,6 +137,10 @@ private:
     QFileDialog* SaveDialog1 = nullptr;
     QFileDialog* ReportDialog = nullptr;
 
+    OptionsMenu* m_optionsMenu = nullptr;
+    ColumnSplitter* m_columns = nullptr;
+    KeptSettings* m_kept = nullptr;
+    QString m_importSummary;           // panel 6 as the last import left it
     std::shared_ptr<RunStory> m_story; // what the last command ran with
     ResultModel* m_meets = nullptr;
     ResultModel* m_fails = nullptr;

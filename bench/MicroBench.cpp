@@ -248,10 +248,11 @@ void BM_StrictCheck(benchmark::State& state) {
         locals.append(v.LocalPart);
         domains.append(v.Domain);
     }
+    options::StrictChecker checker(CodePage::Cp936);
     state.SetLabel(state.range(0) == 0 ? "generated" : "typed");
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(options::CheckStrict(locals[i], domains[i], CodePage::Cp936));
+        benchmark::DoNotOptimize(checker.check(locals[i], domains[i]));
         if (++i == lines.size())
             i = 0;
     }
@@ -287,30 +288,41 @@ void BM_CorrectWithOptions(benchmark::State& state) {
     Corrector corrector(SuffixLists{defaults::TwoLetterSuffixes, defaults::ThreeLetterSuffixes,
                                     defaults::FourLetterSuffixes});
     options::LinePreparer preparer({on, on, on}, CodePage::Cp936);
-    overText(state, state.range(0) == 0 ? generatedText() : typed,
-             [&](const ByteBuffer& text, LineOutputs& out) {
-                 SplitLines(text.view(), [&](std::string_view line) {
-                     ++out.lines;
-                     for (const options::PreparedEntry& e : preparer.prepare(line)) {
-                         char* to = out.list[0].tail(e.text.size() + 32);
-                         bool met = false;
-                         const std::string_view shown = corrector.correctInto(e.text, to, met);
-                         if (on && met) {
-                             const std::size_t at = shown.find('@');
-                             met = !options::CheckStrict(shown.substr(0, at), shown.substr(at + 1),
-                                                         CodePage::Cp936)
-                                        .any();
-                         }
-                         ByteBuffer& list = out.list[met ? 0 : 1];
-                         char* at = list.tail(shown.size() + 1);
-                         if (at != shown.data())
-                             std::memmove(at, shown.data(), shown.size());
-                         at[shown.size()] = '\n';
-                         list.commit(shown.size() + 1);
-                         ++out.count[met ? 0 : 1];
-                     }
-                 });
-             });
+    options::StrictChecker checker(CodePage::Cp936);
+    // CorrectText's loop, with the preparer around the rules and the strict
+    // check after them.
+    overText(
+        state, state.range(0) == 0 ? generatedText() : typed,
+        [&](const ByteBuffer& text, LineOutputs& out) {
+            ByteBuffer& meets = out.list[0];
+            ByteBuffer& fails = out.list[1];
+            SplitLines(
+                text.view(), [&](std::string_view line) __attribute__((always_inline)) {
+                    ++out.lines;
+                    for (const options::PreparedEntry& e : preparer.prepare(line)) {
+                        char* to = meets.tail(e.text.size() + 32);
+                        bool met = false;
+                        const std::string_view shown = corrector.correctInto(e.text, to, met);
+                        if (on && met) {
+                            const std::size_t at = shown.find('@');
+                            met = !checker.check(shown.substr(0, at), shown.substr(at + 1)).any();
+                        }
+                        if (met) {
+                            if (shown.data() != to)
+                                CopyInPieces(to, shown.data(), shown.size());
+                            to[shown.size()] = '\n';
+                            meets.commit(shown.size() + 1);
+                            ++out.count[0];
+                        } else {
+                            char* f = fails.tail(shown.size() + 1);
+                            CopyInPieces(f, shown.data(), shown.size());
+                            f[shown.size()] = '\n';
+                            fails.commit(shown.size() + 1);
+                            ++out.count[1];
+                        }
+                    }
+                });
+        });
 }
 BENCHMARK(BM_CorrectWithOptions)->ArgsProduct({{0, 1}, {0, 1}});
 

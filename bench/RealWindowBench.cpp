@@ -9,8 +9,10 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -100,6 +102,10 @@ std::optional<double> waitFor(const InputToIdle& timing) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The window as it starts the first time: a developer's kept settings
+    // (the import's encoding, say) must not change what is measured.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: real_window_bench FILE\n");

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -64,6 +66,10 @@ int dedupeOneView(QApplication& app, const char* file) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The window as it starts the first time: a developer's kept settings
+    // (the import's encoding, say) must not change what is measured.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication app(argc, argv);
     bool importCorrectOnly = false;
     bool dedupe = false;

@@ -14,31 +14,53 @@ constexpr const char* kUsage =
     "       quorvel-cli filter [--domains FILE] [--threads N] [--encoding NAME]\n"
     "                          [--report FILE] [--stats] [--unique] [OPTIONS]\n"
     "                          INPUT MEETS FAILS\n"
+    "       quorvel-cli check-domains [--dns-server ADDR[:PORT]]... [--timeout MS] [--tries N]\n"
+    "                                 [--concurrency N] [--cache FILE] [--encoding NAME]\n"
+    "                                 [--report FILE] INPUT ALIVE DEAD\n"
     "\n"
     "  correct   repair every line and separate the addresses that meet the\n"
     "            conditions (MEETS) from those that do not (FAILS)\n"
     "  filter    separate the lines whose domain is on the domain list (MEETS)\n"
     "            from the others (FAILS)\n"
+    "  check-domains  look each distinct domain up over DNS; the lines whose domain\n"
+    "            takes mail (MX, or A/AAAA without MX) or gave no answer go to ALIVE,\n"
+    "            the others (no such domain, null MX, no mail records, no host\n"
+    "            name) to DEAD. Statuses: mx a null-mx nxdomain no-mail invalid unknown\n"
     "\n"
     "  --two, --three, --four TEXT   suffix lists, endings joined by '#'\n"
     "  --domains FILE                one domain per line (default: built-in list);\n"
-    "                                for correct, the domains suggestions come from\n"
+    "                                for correct, the domains that suggestions come from\n"
     "  --threads N                   worker threads (default: all cores)\n"
-    "  --encoding NAME               auto (default), gbk, utf-8, utf-16le or utf-16be;\n"
-    "                                auto: a byte-order mark decides, else valid UTF-8\n"
-    "                                with a byte of 0x80 or above is UTF-8, else GBK;\n"
-    "                                from standard input it decides on the first 4 MiB.\n"
-    "                                Outputs are written in the input's encoding, with a\n"
-    "                                UTF-8 byte-order mark when the input had a mark\n"
+    "  --encoding NAME               auto (default), gbk, utf-8, utf-16le, utf-16be or\n"
+    "                                mixed: each line that is valid UTF-8 taken as UTF-8,\n"
+    "                                each other line converted from GBK, the list then\n"
+    "                                UTF-8; auto: a byte-order mark decides, else valid\n"
+    "                                UTF-8 with a byte of 0x80 or above is UTF-8, else\n"
+    "                                mixed when most lines with such a byte are UTF-8,\n"
+    "                                else GBK; from standard input it decides on the\n"
+    "                                first 4 MiB. Outputs are written in the input's\n"
+    "                                encoding, with a UTF-8 byte-order mark when the\n"
+    "                                input had a mark\n"
     "  --report FILE                 a CSV row per input line: line, original, result,\n"
     "                                verdict, repairs, reasons, suggestion ('-': standard\n"
-    "                                output, when neither MEETS nor FAILS is)\n"
+    "                                output, when neither MEETS nor FAILS is); a UTF-8\n"
+    "                                byte-order mark first unless the list is GBK\n"
     "  --stats                       after the summary, CODE<TAB>COUNT for each code that\n"
     "                                occurred, and suggestion<TAB>COUNT\n"
     "  --unique                      drop every entry of MEETS and of FAILS that repeats an\n"
     "                                earlier one (filter: the domain's letter case ignored);\n"
     "                                the outputs are then held in memory until the end\n"
+    "  --dns-server ADDR[:PORT]      a DNS server to ask, repeatable ('[ADDR]:PORT' for\n"
+    "                                IPv6); default: the system's resolver configuration\n"
+    "  --timeout MS, --tries N       the first try's time limit (default 2000; each\n"
+    "                                later try waits twice as long), tries (default 3)\n"
+    "  --concurrency N               domains looked up at once (default 100)\n"
+    "  --cache FILE                  answers kept between runs until their TTL ends\n"
+    "                                (check-domains' --report: line, address, domain,\n"
+    "                                status)\n"
     "  INPUT, MEETS, FAILS           files; '-' is standard input or output\n"
+    "  --help, -h                    this help\n"
+    "  --version                     the version\n"
     "\n"
     "OPTIONS, each off by default (codes in the report: width, extract, dots,\n"
     "local-empty, local-invalid, domain-invalid):\n"
@@ -56,7 +78,8 @@ constexpr const char* kUsage =
 } // namespace
 
 int usageError(std::ostream& err, const std::string& why) {
-    err << "quorvel-cli: " << why << "\n" << kUsage;
+    // The problem alone: the whole usage would push it off the screen.
+    err << "quorvel-cli: " << why << "\nTry 'quorvel-cli --help'.\n";
     return 2;
 }
 
@@ -136,7 +159,8 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& o, std::ostr
             o.report = value;
         else if (name == "--encoding") {
             if (!ParseEncodingName(value, &o.encoding))
-                return usageError(err, "--encoding takes auto, gbk, utf-8, utf-16le or utf-16be");
+                return usageError(err,
+                                  "--encoding takes auto, gbk, utf-8, utf-16le, utf-16be or mixed");
         } else {
             char* end = nullptr;
             unsigned long n = std::strtoul(value.c_str(), &end, 10);

@@ -36,7 +36,8 @@ struct Arguments {
 [[nodiscard]] std::optional<int> parseArguments(int argc, char** argv, Arguments& arguments,
                                                 std::ostream& out, std::ostream& err);
 
-/// Reports wrong usage on err, followed by the usage; returns exit code 2.
+/// Reports wrong usage on err in one line, followed by where help is;
+/// returns exit code 2.
 int usageError(std::ostream& err, const std::string& why);
 
 } // namespace quorvel::cli

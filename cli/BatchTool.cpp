@@ -15,6 +15,7 @@
 #include "Arguments.h"
 #include "BlockPipeline.h"
 #include "BlockReader.h"
+#include "CheckDomains.h"
 #include "Command.h"
 #include "DecodingReader.h"
 #include "Deduplicate.h"
@@ -90,10 +91,13 @@ public:
     /// one, so that spreadsheets read them right. The report starts with its
     /// header.
     bool writePreamble(const ListEncoding& encoding, std::string* error) {
-        if (const std::string_view preamble = OutputPreamble(encoding); !preamble.empty())
-            for (AtomicFileWriter* file : m_inOrder)
-                if (!file->write(preamble, error))
-                    return false;
+        // The report's mark is its own: see ReportPreamble.
+        for (AtomicFileWriter* file : m_inOrder) {
+            const std::string_view preamble =
+                file == &m_report ? ReportPreamble(encoding) : OutputPreamble(encoding);
+            if (!preamble.empty() && !file->write(preamble, error))
+                return false;
+        }
         return !m_hasReport || m_report.write(kReportHeader, error);
     }
 
@@ -128,6 +132,9 @@ private:
 class Emitter {
 public:
     Emitter(const Arguments& o, Outputs& outputs) : m_o(o), m_outputs(outputs) {}
+
+    /// The lines taken so far.
+    [[nodiscard]] std::uint64_t total() const { return m_total; }
 
     /// Takes a batch; false once nothing more is to come: a zero byte ended
     /// the text, or a write failed.
@@ -281,6 +288,10 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
         return fileError(err, reader.error());
     if (!emit.finish(command.comparison(), &error) || !outputs.commit(&error))
         return fileError(err, error);
+    if (const std::optional<std::uint64_t>& zero = reader.zeroOffset())
+        err << "Line " << emit.total() + (reader.zeroStartsLine() ? 1 : 0)
+            << " holds a zero byte at byte offset " << decoded.fileOffset(*zero)
+            << "; the rest of the input was not read.\n";
 
     const bool toStdout = o.meets == "-" || o.fails == "-" || (o.report && *o.report == "-");
     emit.summarise(toStdout ? err : out);
@@ -294,6 +305,8 @@ int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     // any other, reported and cleaned up, not a silent death.
     ReportBrokenPipes();
     try {
+        if (argc >= 2 && std::string_view(argv[1]) == "check-domains")
+            return RunCheckDomains(argc, argv, out, err);
         Arguments arguments;
         if (const std::optional<int> rc = parseArguments(argc, argv, arguments, out, err))
             return *rc;

@@ -31,7 +31,14 @@ bool BlockReader::fill(Batch& batch) {
             // The first zero byte ends the text.
             got = static_cast<std::size_t>(static_cast<const char*>(zero) - to);
             m_ended = true;
+            m_zeroOffset = m_read + got;
+            // The block starts a line, or holds the unfinished line before.
+            const char previous = got > 0      ? to[got - 1]
+                                  : before > 0 ? block.view()[before - 1]
+                                               : '\n';
+            m_zeroStartsLine = previous == '\n' || previous == '\r';
         }
+        m_read += got;
         block.commit(got);
         // Only the new bytes, and the one before them (a CR that may now
         // be followed), can hold a later cut: scanning them alone keeps a

@@ -2,6 +2,8 @@
 // The batch tool's input, cut into blocks of whole lines.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Batch.h"
@@ -25,11 +27,18 @@ public:
     bool fill(Batch& batch);
 
     [[nodiscard]] const std::string& error() const { return m_error; }
+    /// Where the first zero byte ended the text, in the bytes read, if one
+    /// did; and whether it stands where a line would start.
+    [[nodiscard]] const std::optional<std::uint64_t>& zeroOffset() const { return m_zeroOffset; }
+    [[nodiscard]] bool zeroStartsLine() const { return m_zeroStartsLine; }
 
 private:
     DecodingReader& m_input;
     ByteBuffer m_carry;
     bool m_ended = false;
+    std::uint64_t m_read = 0; ///< bytes read before the block's new ones
+    std::optional<std::uint64_t> m_zeroOffset;
+    bool m_zeroStartsLine = false;
     std::string m_error;
 };
 

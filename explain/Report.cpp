@@ -69,7 +69,7 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 } // namespace
 
 bool ReportWriter::open(const std::string& path, ListEncoding encoding, std::string* error) {
-    m_rows.assign(OutputPreamble(encoding));
+    m_rows.assign(ReportPreamble(encoding));
     m_rows += kReportHeader;
     return m_file.open(path, error);
 }

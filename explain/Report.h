@@ -57,8 +57,8 @@ char* WriteReportFields(char* to, const ReportRow& row);
 /// hundreds of megabytes.
 class ReportWriter {
 public:
-    /// Opens path for the report of a list in encoding: the list's mark, if
-    /// it came with one, then the header.
+    /// Opens path for the report of a list in encoding: its mark (see
+    /// ReportPreamble), then the header.
     [[nodiscard]] bool open(const std::string& path, ListEncoding encoding, std::string* error);
     /// Adds the row of line number line (1-based), original, whose story is
     /// story. Rows of one line in a row after the first carry
@@ -67,6 +67,8 @@ public:
                            std::string* error);
     /// Writes what is left and puts the file in place.
     [[nodiscard]] bool commit(std::string* error);
+    /// Why open() failed, as an errno value; 0 when not known.
+    [[nodiscard]] int openError() const { return m_file.openError(); }
 
 private:
     bool flush(std::string* error);

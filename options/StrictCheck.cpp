@@ -81,33 +81,11 @@ bool IsLocalPartForm(std::string_view local, CodePage page) {
     return localCharactersAllowed(local, page);
 }
 
-bool StrictChecker::domainInvalid(std::string_view domain) {
-    const std::size_t n = domain.size();
-    if (n > kRememberedBytes)
-        return CheckStrict("a", domain, m_page).domainInvalid;
-    // Read whole words, which the slack allows, and keep the domain's bytes.
-    std::uint64_t w[3];
-    for (std::size_t i = 0; i < 3; ++i) {
-        std::memcpy(&w[i], domain.data() + 8 * i, 8);
-        const std::size_t valid = n > 8 * i ? std::min<std::size_t>(n - 8 * i, 8) : 0;
-        w[i] &= valid == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * valid)) - 1;
-    }
-    const std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
-                            (w[2] * 0x165667B19E3779F9ull) ^ n;
-    Remembered& slot = m_remembered[(h ^ (h >> 29)) % m_remembered.size()];
-    if (slot.size != n || slot.words[0] != w[0] || slot.words[1] != w[1] || slot.words[2] != w[2]) {
-        slot.invalid = CheckStrict("a", domain, m_page).domainInvalid;
-        std::memcpy(slot.words, w, sizeof w);
-        slot.size = n;
-    }
-    return slot.invalid;
-}
-
 bool StrictChecker::fails(std::string_view shown) {
     const std::size_t at = shown.find('@');
     if (at == 0 || at == std::string_view::npos)
         return true; // local-empty
-    return !IsLocalPartForm(shown.substr(0, at), m_page) || domainInvalid(shown.substr(at + 1));
+    return !IsLocalPartForm(shown.substr(0, at), m_page) || !isHostName(shown.substr(at + 1));
 }
 
 StrictReasons CheckStrict(std::string_view local, std::string_view domain, CodePage page) {
@@ -117,6 +95,44 @@ StrictReasons CheckStrict(std::string_view local, std::string_view domain, CodeP
     // Most domains are ASCII host names: one pass says so.
     r.domainInvalid = !IsAsciiHostName(domain) &&
                       (!hasHighByte(domain) || !HostNameToAscii(domain, page).has_value());
+    return r;
+}
+
+namespace {
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+} // namespace
+
+bool StrictChecker::isHostName(std::string_view domain) {
+    const std::size_t n = domain.size();
+    if (n < 8 || n > kKept)
+        return hasHighByte(domain) ? HostNameToAscii(domain, m_page).has_value()
+                                   : IsAsciiHostName(domain);
+    // The first and last eight bytes and the length pick the slot.
+    const std::uint64_t first = load8(domain.data()), last = load8(domain.data() + n - 8);
+    const std::uint64_t mixed =
+        (first * 0x9E3779B97F4A7C15ull) ^ (last * 0xC2B2AE3D27D4EB4Full) ^ n;
+    Slot& slot = m_domains[(mixed ^ mixed >> 29) * 0xBF58476D1CE4E5B9ull >> 56];
+    if (slot.size == n && std::memcmp(slot.bytes, domain.data(), n) == 0)
+        return slot.host;
+    if (hasHighByte(domain))
+        return HostNameToAscii(domain, m_page).has_value();
+    slot.size = static_cast<std::uint8_t>(n);
+    slot.host = IsAsciiHostName(domain);
+    std::memcpy(slot.bytes, domain.data(), n);
+    return slot.host;
+}
+
+StrictReasons StrictChecker::check(std::string_view local, std::string_view domain) {
+    StrictReasons r;
+    r.localEmpty = local.empty();
+    r.localInvalid = !IsLocalPartForm(local, m_page);
+    r.domainInvalid = !isHostName(domain);
     return r;
 }
 

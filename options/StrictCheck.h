@@ -3,6 +3,7 @@
 // form of one that mail can be delivered to.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -44,27 +45,32 @@ struct StrictReasons {
     return CheckStrict(shown.substr(0, at), shown.substr(at + 1), page);
 }
 
-/// CheckStrictEntry for many entries, one object per thread: lists repeat
-/// their domains, and a domain's answer is remembered.
+/// CheckStrict for a loop over many addresses, one per thread: it keeps the
+/// answers for recent ASCII domains, since a list's domains repeat and
+/// their check costs more than the lookup.
 class StrictChecker {
 public:
     explicit StrictChecker(CodePage page) : m_page(page) {}
-    /// Does shown fail the strict check for any reason? shown must be
-    /// followed by kLineSlack readable bytes, as the command loops' entries
-    /// are.
+
+    /// The same answer as CheckStrict(local, domain, page).
+    [[nodiscard]] StrictReasons check(std::string_view local, std::string_view domain);
+    /// Whether CheckStrictEntry(shown, page) gives any reason: all that the
+    /// command loops ask.
     [[nodiscard]] bool fails(std::string_view shown);
 
 private:
-    [[nodiscard]] bool domainInvalid(std::string_view domain);
+    [[nodiscard]] bool isHostName(std::string_view domain);
 
-    static constexpr std::size_t kRememberedBytes = 24;
-    struct Remembered {
-        std::uint64_t words[3] = {};
-        std::size_t size = kRememberedBytes + 1; // none
-        bool invalid = false;
+    // A domain of up to kKept bytes and whether it is a host name; size
+    // kKept + 1 marks a free slot.
+    static constexpr std::size_t kKept = 46;
+    struct Slot {
+        std::uint8_t size = kKept + 1;
+        bool host = false;
+        char bytes[kKept];
     };
     CodePage m_page;
-    std::array<Remembered, 1024> m_remembered{};
+    std::array<Slot, 256> m_domains{};
 };
 
 } // namespace quorvel::options

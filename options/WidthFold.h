@@ -13,8 +13,8 @@ namespace quorvel::options {
 /// U+3002 and U+FF61 to '.'; every other byte stays. Characters are read as
 /// the code page forms them (Characters.h): in CP936 through windows-936,
 /// so that GBK's A3A4, U+FFE5, stays. Returns whether anything folded; only
-/// then does out receive the folded line, in place of its contents. The
-/// folded line is never longer than line.
+/// then does out receive the folded line, in place of its contents (so out
+/// must not hold line). The folded line is never longer than line.
 ///
 /// line must be followed by kLineSlack readable bytes (a line of a ByteList
 /// or ByteBuffer). A line with no byte of 0x80 or above costs one pass of

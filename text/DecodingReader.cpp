@@ -30,15 +30,43 @@ bool DecodingReader::start(std::string* error) {
         // A regular file is judged whole, but only read on until its first
         // sequence that is not UTF-8: CP936 lists show one early.
         EncodingDetector detector;
-        if (!detector.feed(m_head))
+        bool utf8 = true;
+        if (!detector.feed(m_head)) {
             m_encoding = detector.result(true);
-        else if (!judgeRest(detector, error))
+            utf8 = detector.validUtf8(true);
+        } else if (!judgeRest(detector, error, &utf8)) {
+            return false;
+        }
+        if (!m_encoding.byteOrderMark && !utf8 && !voteMixed(error))
             return false;
     }
     m_markSize = SkippedMark(m_encoding, m_head);
     m_headPos = m_markSize;
     if (m_encoding.encoding == Encoding::Utf16Le || m_encoding.encoding == Encoding::Utf16Be)
         m_decoder.emplace(m_encoding.encoding == Encoding::Utf16Be);
+    else if (m_encoding.encoding == Encoding::Mixed)
+        m_mixed.emplace();
+    return true;
+}
+
+bool DecodingReader::voteMixed(std::string* error) {
+    // From the start again: the lines before the first that is not UTF-8
+    // count too. A CP936 list is known within the head.
+    MixedVote vote;
+    bool more = vote.feed(m_head);
+    std::string chunk;
+    for (std::uint64_t offset = m_head.size(); more;) {
+        chunk.resize(kReadChunk);
+        const std::int64_t n = m_file.readAt(offset, chunk.data(), chunk.size(), error);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        offset += static_cast<std::uint64_t>(n);
+        more = vote.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+    }
+    if (vote.mixed(true))
+        m_encoding = {Encoding::Mixed, false};
     return true;
 }
 
@@ -71,7 +99,7 @@ bool isContinuationByte(char c) {
 
 } // namespace
 
-bool DecodingReader::judgeRest(EncodingDetector& first, std::string* error) {
+bool DecodingReader::judgeRest(EncodingDetector& first, std::string* error, bool* utf8) {
     const std::uint64_t from = m_head.size();
     const std::uint64_t to = m_file.sizeHint();
     std::atomic<bool> stop = false;
@@ -79,6 +107,7 @@ bool DecodingReader::judgeRest(EncodingDetector& first, std::string* error) {
         if (!feedRange(m_file, from, UINT64_MAX, first, stop, error))
             return false;
         m_encoding = first.result(true);
+        *utf8 = first.validUtf8(true);
         return true;
     }
     // The rest in two halves, one a thread: a list of ASCII or UTF-8 is read
@@ -115,9 +144,10 @@ bool DecodingReader::judgeRest(EncodingDetector& first, std::string* error) {
         *error = secondError;
         return false;
     }
-    const bool utf8 = first.validUtf8(true) && second.validUtf8(true) &&
-                      (first.sawHighBytes() || second.sawHighBytes());
-    m_encoding = utf8 ? ListEncoding{Encoding::Utf8, false} : ListEncoding{};
+    *utf8 = first.validUtf8(true) && second.validUtf8(true);
+    m_encoding = *utf8 && (first.sawHighBytes() || second.sawHighBytes())
+                     ? ListEncoding{Encoding::Utf8, false}
+                     : ListEncoding{};
     return true;
 }
 
@@ -144,10 +174,19 @@ bool DecodingReader::decodeMore(std::string* error) {
     m_decoded.clear();
     m_decodedPos = 0;
     m_raw.resize(kReadChunk);
-    while (m_decoded.empty()) {
+    // After a zero byte, nothing more is text.
+    while (m_decoded.empty() && !(m_mixed && m_mixed->zeroOffset())) {
         const std::int64_t n = readRaw(m_raw.data(), m_raw.size(), error);
         if (n < 0)
             return false;
+        if (m_mixed) {
+            if (n == 0) {
+                m_mixed->finish(m_decoded);
+                return true;
+            }
+            m_mixed->decode(std::string_view(m_raw.data(), static_cast<std::size_t>(n)), m_decoded);
+            continue;
+        }
         if (n == 0) {
             if (!m_decoder->finish()) {
                 *error = invalidUtf16(m_decoder->errorOffset());
@@ -165,7 +204,7 @@ bool DecodingReader::decodeMore(std::string* error) {
 }
 
 std::int64_t DecodingReader::read(char* buffer, std::size_t size, std::string* error) {
-    if (!m_decoder)
+    if (!m_decoder && !m_mixed)
         return readRaw(buffer, size, error);
     if (m_decodedPos == m_decoded.size() && !decodeMore(error))
         return -1;
@@ -175,9 +214,24 @@ std::int64_t DecodingReader::read(char* buffer, std::size_t size, std::string* e
     return static_cast<std::int64_t>(n);
 }
 
+std::uint64_t DecodingReader::fileOffset(std::uint64_t textOffset) const {
+    // UTF-16 and mixed lists change lengths as they are read; their decoders
+    // kept where the zero byte was.
+    if (m_decoder && m_decoder->zeroOffset())
+        return *m_decoder->zeroOffset() + m_markSize;
+    if (m_mixed && m_mixed->zeroOffset())
+        return *m_mixed->zeroOffset() + m_markSize;
+    return textOffset + m_markSize;
+}
+
 bool LoadList(const std::string& path, ByteList& list, ListEncoding* encoding, std::string* error,
               std::optional<Encoding> chosen) {
     return LoadList(path, list, encoding, error, chosen, [](std::uint64_t, std::uint64_t) {});
+}
+
+bool LoadList(const std::string& path, ByteList& list, ListFacts* facts, std::string* error,
+              std::optional<Encoding> chosen) {
+    return LoadList(path, list, facts, error, chosen, [](std::uint64_t, std::uint64_t) {});
 }
 
 } // namespace quorvel

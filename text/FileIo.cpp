@@ -43,6 +43,26 @@ std::string baseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A hidden name beside final that no file has: the named temporary file, or
+// the second name of an unnamed one. make(name) creates it and gives 0,
+// EEXIST to try another name, or another error number.
+template <class Make> int hiddenName(const std::string& final, std::string* name, Make&& make) {
+    const std::string prefix = folderOf(final) + "/." + baseOf(final) + ".";
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
+        std::string candidate = prefix + suffix + ".tmp";
+        const int err = make(candidate);
+        if (err == EEXIST)
+            continue;
+        if (err == 0)
+            *name = std::move(candidate);
+        return err;
+    }
+    return EEXIST;
+}
+
 } // namespace
 
 FileReader::~FileReader() {
@@ -187,6 +207,7 @@ bool AtomicFileWriter::failWrite(std::string* error, int err) {
 
 bool AtomicFileWriter::open(const std::string& path, std::string* error) {
     discard();
+    m_openError = 0;
     m_target = path;
     m_buffer.clear();
     m_buffer.reserve(kWriteBuffer);
@@ -199,13 +220,17 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
     }
     m_final = path;
     const platform::PathInfo existing = platform::inspect(path);
-    if (existing.kind == platform::FileKind::Folder)
+    if (existing.kind == platform::FileKind::Folder) {
+        m_openError = EISDIR;
         return fail(error, cannotOpen(path));
+    }
     if (existing.kind == platform::FileKind::Other) {
         // A FIFO or device: write into it, never replace it.
         const int fd = platform::openForWriting(path);
-        if (fd < 0)
+        if (fd < 0) {
+            m_openError = errno;
             return fail(error, cannotOpen(path));
+        }
         m_fd = fd;
         m_direct = true;
         m_ownsFd = true;
@@ -213,27 +238,50 @@ bool AtomicFileWriter::open(const std::string& path, std::string* error) {
     }
     if (existing.kind == platform::FileKind::Regular)
         m_final = platform::resolveLinks(path); // replace the file a link names, not the link
-    const std::string folder = folderOf(m_final);
-    const std::string base = baseOf(m_final);
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(rd()));
-        std::string temp = folder + "/." + base + "." + suffix + ".tmp";
-        const int fd = platform::createNew(temp);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return fail(error, cannotOpen(path));
-        }
-        m_fd = fd;
+    m_direct = false;
+    m_replaces = existing.kind == platform::FileKind::Regular;
+    // A file without a name until it is complete: a run stopped in any way,
+    // even by SIGKILL or a power cut, leaves nothing behind.
+    m_fd = platform::createUnnamed(folderOf(m_final));
+    if (m_fd >= 0) {
         m_ownsFd = true;
-        m_temp = std::move(temp);
-        m_direct = false;
-        platform::takePermissions(fd, existing);
+        m_unnamed = true;
+        platform::takePermissions(m_fd, existing);
         return true;
     }
-    return fail(error, cannotOpen(path));
+    if (errno != EOPNOTSUPP) {
+        m_openError = errno;
+        return fail(error, cannotOpen(path));
+    }
+    // Else a named temporary file, removed when the run fails or is stopped
+    // by a signal it can catch.
+    const int err = hiddenName(m_final, &m_temp, [&](const std::string& name) {
+        m_fd = platform::createNew(name);
+        return m_fd >= 0 ? 0 : errno;
+    });
+    if (err != 0) {
+        m_openError = err;
+        return fail(error, cannotOpen(path));
+    }
+    m_ownsFd = true;
+    platform::takePermissions(m_fd, existing);
+    return true;
+}
+
+int AtomicFileWriter::nameUnnamed() {
+    // A new file takes its name at once. An existing one is replaced by a
+    // rename of a second name, so that the name gives the old file or the
+    // new one, never neither: only a crash between the two calls leaves
+    // that second name behind.
+    if (!m_replaces) {
+        const int err = platform::linkUnnamed(m_fd, m_final);
+        if (err != EEXIST) {
+            m_linked = err == 0;
+            return err;
+        }
+    }
+    return hiddenName(m_final, &m_temp,
+                      [&](const std::string& name) { return platform::linkUnnamed(m_fd, name); });
 }
 
 void AtomicFileWriter::writeBehind() {
@@ -331,10 +379,17 @@ bool AtomicFileWriter::commit(std::string* error) {
         return failWrite(error, err);
     if (const int err = platform::syncFile(m_fd); err != 0)
         return failWrite(error, err);
+    if (const int err = m_unnamed ? nameUnnamed() : platform::keepOnClose(m_fd); err != 0)
+        return failWrite(error, err);
     const int closeErr = platform::closeFile(m_fd);
     m_fd = -1;
     if (closeErr != 0)
         return failWrite(error, closeErr);
+    m_unnamed = false;
+    if (m_linked) { // already in place
+        m_linked = false;
+        return true;
+    }
     if (const int err = platform::replaceFile(m_temp, m_final); err != 0)
         return failWrite(error, err);
     m_temp.clear();
@@ -351,6 +406,9 @@ void AtomicFileWriter::discard() {
         platform::removeFile(m_temp);
         m_temp.clear();
     }
+    if (m_linked) // named, but its close failed: the new file is not ours to keep
+        platform::removeFile(m_final);
+    m_unnamed = m_linked = false;
     m_buffer.clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ public:
 private:
     int m_fd = -1;
     bool m_ownsFd = false;
+    bool m_unnamed = false;  // written without a name (m_temp empty)
+    bool m_replaces = false; // m_final was a regular file when opened
+    bool m_linked = false;   // the unnamed file took m_final's name itself
     std::uint64_t m_sizeHint = 0;
     std::uint64_t m_read = 0; // bytes read so far
     std::string m_path;
@@ -47,22 +51,50 @@ private:
 
 inline constexpr std::size_t kReadChunk = 1 << 20;
 
+/// Where the first zero byte ended a text, so that the user can be told:
+/// the line that holds it (from 1; a zero byte where a line would start is
+/// on a line of its own) and its offset among the bytes read.
+struct ZeroByte {
+    std::uint64_t line = 0;
+    std::uint64_t offset = 0;
+    friend bool operator==(const ZeroByte&, const ZeroByte&) = default;
+};
+
 /// Reads an open file to its end (or its first zero byte) and calls
-/// onLine(std::string_view) for every line.
+/// onLine(std::string_view) for every line. When a zero byte ended the text
+/// and zero is given, *zero tells where.
 template <class Reader, class OnLine>
-[[nodiscard]] bool ReadLines(Reader& file, OnLine&& onLine, std::string* error) {
+[[nodiscard]] bool ReadLines(Reader& file, OnLine&& onLine, std::string* error,
+                             std::optional<ZeroByte>* zero = nullptr) {
     std::string buffer(kReadChunk, '\0');
     LineSplitter splitter;
+    std::uint64_t lines = 0, offset = 0;
+    char before = '\n'; // the byte before the chunk; the text starts a line
+    const auto counted = [&](std::string_view line) {
+        ++lines;
+        onLine(line);
+    };
     for (;;) {
         std::int64_t n = file.read(buffer.data(), buffer.size(), error);
         if (n < 0)
             return false;
         if (n == 0)
             break;
-        if (!splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), onLine))
-            return true; // a zero byte ended the text: nothing after it counts
+        const std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+        if (!splitter.feed(chunk, counted)) {
+            // A zero byte ended the text: nothing after it counts.
+            if (zero) {
+                const std::size_t at = chunk.find('\0');
+                const char previous = at == 0 ? before : chunk[at - 1];
+                const bool lineStart = previous == '\n' || previous == '\r';
+                *zero = ZeroByte{lines + (lineStart ? 1 : 0), offset + at};
+            }
+            return true;
+        }
+        offset += chunk.size();
+        before = chunk.back();
     }
-    splitter.finish(onLine);
+    splitter.finish(counted);
     return true;
 }
 
@@ -72,10 +104,11 @@ inline constexpr std::size_t kLoadProgressLines = std::size_t{1} << 18;
 /// Reads the lines of an open reader into list, replacing its contents only
 /// on success; size is the file's size where known, else 0. Every
 /// kLoadProgressLines lines, onProgress(bytesRead, size) tells how far it
-/// got; bytesRead counts one byte per line end.
+/// got; bytesRead counts one byte per line end. zero as ReadLines'.
 template <class Reader, class OnProgress>
 [[nodiscard]] bool LoadLinesFrom(Reader& reader, std::uint64_t size, ByteList& list,
-                                 std::string* error, OnProgress&& onProgress) {
+                                 std::string* error, OnProgress&& onProgress,
+                                 std::optional<ZeroByte>* zero = nullptr) {
     ByteList lines;
     // Bytes are at most the file's, UTF-16 aside; entries are guessed and
     // grow if needed.
@@ -85,7 +118,7 @@ template <class Reader, class OnProgress>
         if (lines.size() % kLoadProgressLines == 0)
             onProgress(lines.byteSize() + lines.size(), size);
     };
-    if (!ReadLines(reader, onLine, error))
+    if (!ReadLines(reader, onLine, error, zero))
         return false;
     list.swap(lines);
     return true;
@@ -96,10 +129,12 @@ template <class Reader, class OnProgress>
 [[nodiscard]] bool LoadLines(const std::string& path, ByteList& list, std::string* error);
 
 /// Writes one result file. A regular file (or a new one) is written to a
-/// temporary file in the same folder and renamed into place by commit(), so a
+/// temporary file in the same folder and put in place by commit(), so a
 /// failed write leaves an existing file exactly as it was and no temporary
-/// file behind. Anything else (standard output, a FIFO, a device) is written
-/// directly and never replaced.
+/// file behind. Where the system has them (Linux), the temporary file has no
+/// name until commit() gives it one, so that not even SIGKILL or a power cut
+/// leaves it behind. Anything else (standard output, a FIFO, a device) is
+/// written directly and never replaced.
 class AtomicFileWriter {
 public:
     AtomicFileWriter();
@@ -121,7 +156,10 @@ public:
     /// Drops what was written, removing the temporary file.
     void discard();
     [[nodiscard]] bool isDirect() const { return m_direct; }
-    /// The temporary file being written, or empty (direct writes, or done).
+    /// Why the last open() failed, as an errno value; 0 when not known.
+    [[nodiscard]] int openError() const { return m_openError; }
+    /// The temporary file being written, or empty (direct writes, a file
+    /// without a name, or done).
     [[nodiscard]] const std::string& tempPath() const { return m_temp; }
 
 private:
@@ -134,14 +172,21 @@ private:
     int stopWriteBehind();
     bool writeAll(std::string_view bytes, std::string* error);
     bool fail(std::string* error, std::string message);
+    /// Gives the unnamed file m_final's name, or a hidden one (m_temp) to
+    /// be renamed over m_final; 0 or the error number.
+    int nameUnnamed();
     /// "Cannot write file PATH", with the reason for err when it is not 0.
     bool failWrite(std::string* error, int err);
 
     int m_fd = -1;
+    int m_openError = 0;
     bool m_direct = false;
     bool m_ownsFd = false;
-    std::string m_target; // the path as the user gave it
-    std::string m_final;  // where the rename goes (a symlink's target)
+    bool m_unnamed = false;  // written without a name (m_temp empty)
+    bool m_replaces = false; // m_final was a regular file when opened
+    bool m_linked = false;   // the unnamed file took m_final's name itself
+    std::string m_target;    // the path as the user gave it
+    std::string m_final;     // where the rename goes (a symlink's target)
     std::string m_temp;
     std::string m_buffer;
     std::uint64_t m_written = 0;          // bytes handed to the file so far

@@ -35,7 +35,7 @@ private:
             m_action(modal);
             return;
         }
-        if (modal && m_deadline.elapsed() > 10000) {
+        if (modal && m_deadline.elapsed() > kGiveUp) {
             qWarning("closing a dialog that the test left open: %s",
                      qPrintable(modal->windowTitle()));
             if (auto* dialog = qobject_cast<QDialog*>(modal))
@@ -44,6 +44,9 @@ private:
         if (!modal && m_acted)
             m_timer.stop();
     }
+
+    // Long enough for a loaded machine; only a broken test waits this long.
+    static constexpr qint64 kGiveUp = 60000;
 
     std::function<void(QWidget*)> m_action;
     QTimer m_timer;

@@ -6,8 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +24,10 @@
 using namespace quorvel;
 
 namespace {
+
+// How long, at most, a test waits for what a loaded machine is slow to give;
+// it goes on as soon as it has it.
+constexpr int kPatience = 30000;
 
 // Runs xdotool and waits for it; the X server queues what it sends until the
 // window reads it.
@@ -56,6 +64,29 @@ QStringList strayWindows(const QWidget* form) {
     return stray;
 }
 
+// Records the folders that a file dialog of form has loaded: a dialog closed
+// while its folder still loads may bring up a popup later.
+class FolderLoads {
+public:
+    FolderLoads(const QWidget* form, const char* dialog)
+        : m_spy(folderModel(form, dialog), &QFileSystemModel::directoryLoaded) {}
+    [[nodiscard]] bool isValid() const { return m_spy.isValid(); }
+    [[nodiscard]] bool loaded(const QString& folder) const {
+        const QString wanted = QFileInfo(folder).canonicalFilePath();
+        for (const QList<QVariant>& call : m_spy)
+            if (QFileInfo(call.value(0).toString()).canonicalFilePath() == wanted)
+                return true;
+        return false;
+    }
+
+private:
+    static QFileSystemModel* folderModel(const QWidget* form, const char* dialog) {
+        auto* d = form->findChild<QFileDialog*>(QString::fromLatin1(dialog));
+        return d ? d->findChild<QFileSystemModel*>() : nullptr;
+    }
+    QSignalSpy m_spy;
+};
+
 } // namespace
 
 class TestRealInput : public QObject {
@@ -79,6 +110,14 @@ private:
         return m_form->findChild<QToolButton*>(QString::fromLatin1(name));
     }
     [[nodiscard]] QString path(const QString& name) const { return m_dir->filePath(name); }
+    /// Once the dialog has closed: its folder loaded, and the main window
+    /// active again with nothing above it, so that the next input is its.
+    void waitForTheWindowAfter(const FolderLoads& loads) const {
+        QTRY_VERIFY_WITH_TIMEOUT(loads.loaded(m_dir->path()), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget() &&
+                                     !QApplication::activePopupWidget() && m_form->isActiveWindow(),
+                                 kPatience);
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TForm1> m_form;
@@ -86,6 +125,7 @@ private:
 
 void TestRealInput::init() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QSettings(QStringLiteral("Quorvel"), QStringLiteral("Quorvel")).clear();
     DialogHook::setScripted(false);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -102,7 +142,7 @@ void TestRealInput::init() {
 
     m_form = std::make_unique<TForm1>();
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get(), kPatience));
 }
 
 void TestRealInput::cleanup() {
@@ -120,22 +160,25 @@ void TestRealInput::typedPathLeavesNoPopup_data() {
 // nothing of it stays on screen, and the next click reaches the window.
 void TestRealInput::typedPathLeavesNoPopup() {
     QFETCH(QString, typed);
+    const FolderLoads openLoads(m_form.get(), "OpenDialog1");
+    const FolderLoads saveLoads(m_form.get(), "SaveDialog1");
+    QVERIFY(openLoads.isValid() && saveLoads.isValid());
     xdotoolScript({clickOn(button("SpeedButton1")).join(u' '),
                    QStringLiteral("search --sync --onlyvisible --name '^打开文件$' "
                                   "windowactivate --sync"),
                    QStringLiteral("key --clearmodifiers ctrl+a"),
                    QStringLiteral("type --delay 15 '%1'").arg(path(typed)),
                    QStringLiteral("key Return")});
-    QTRY_COMPARE_WITH_TIMEOUT(panel(1), QStringLiteral("2"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(panel(1), QStringLiteral("2"), kPatience);
 
-    // The dialog's folder finishes loading after the dialog has closed; give
-    // it the time a user would.
-    QTest::qWait(1500);
+    // The dialog's folder finishes loading after the dialog has closed; then
+    // nothing of the dialog stays, and the next click reaches the window.
+    waitForTheWindowAfter(openLoads);
     QCOMPARE(strayWindows(m_form.get()), QStringList());
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
 
     xdotool(clickOn(button("SpeedButton2")));
-    QTRY_COMPARE_WITH_TIMEOUT(panel(3), QStringLiteral("1"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(panel(3), QStringLiteral("1"), kPatience);
     QCOMPARE(panel(5), QStringLiteral("1"));
 
     // The same through the save dialog, and the dialog opened once more.
@@ -146,15 +189,15 @@ void TestRealInput::typedPathLeavesNoPopup() {
                    QStringLiteral("key --clearmodifiers ctrl+a"),
                    QStringLiteral("type --delay 15 '%1'").arg(path(QStringLiteral("out"))),
                    QStringLiteral("key Return")});
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 20000);
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), kPatience);
+    waitForTheWindowAfter(saveLoads);
     QCOMPARE(strayWindows(m_form.get()), QStringList());
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("abc@example.com\n"));
 
     xdotool(clickOn(button("SpeedButton5")));
-    QTRY_COMPARE_WITH_TIMEOUT(panel(3), QStringLiteral("0"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(panel(3), QStringLiteral("0"), kPatience);
 }
 
 // Real key presses through the X server: Ctrl+O opens "打开文件" wherever the
@@ -167,10 +210,13 @@ void TestRealInput::keysReachTheWindow() {
                    QStringLiteral("key --clearmodifiers ctrl+a"),
                    QStringLiteral("type --delay 15 '%1'").arg(path(QStringLiteral("list.txt"))),
                    QStringLiteral("key Return")});
-    QTRY_COMPARE_WITH_TIMEOUT(panel(1), QStringLiteral("2"), 20000);
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(panel(1), QStringLiteral("2"), kPatience);
+    // The key goes to the active window: the main one again, once the
+    // dialog has gone.
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget() && m_form->isActiveWindow(),
+                             kPatience);
     xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("F5")});
-    QTRY_COMPARE_WITH_TIMEOUT(panel(3), QStringLiteral("1"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(panel(3), QStringLiteral("1"), kPatience);
 }
 
 void TestRealInput::viewMenuOpens_data() {
@@ -186,12 +232,12 @@ void TestRealInput::viewMenuOpens() {
     QFETCH(QString, how);
     auto* view = m_form->findChild<QWidget*>(QStringLiteral("ListView1"));
     xdotool(clickOn(view)); // the focus, as a user gives it
-    QTRY_VERIFY(view->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), kPatience);
     xdotool(clickOn(view).mid(0, 3) + how.split(u' '));
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, kPatience);
     QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("ListView1Menu"));
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activePopupWidget(), nullptr, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activePopupWidget(), nullptr, kPatience);
 }
 
 QTEST_MAIN(TestRealInput)

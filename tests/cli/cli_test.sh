@@ -62,6 +62,11 @@ check "stdout holds meets" same "$WORK/out" "$FIX/correct-meets.txt"
 check "summary on stderr" equals "$(cat "$WORK/err")" "总数：13 符合：10 不符：3"
 "$CLI" correct "$FIX/input.txt" - - >"$WORK/out" 2>/dev/null
 check "both to stdout, line order" equals "$(wc -l <"$WORK/out")" 13
+# standard input past its first 4 MiB, with a character across that edge
+{ head -c 4194302 /dev/zero | tr '\0' '\n'; printf '张@@qq.com\n'; } >"$WORK/long-stdin"
+"$CLI" correct - "$WORK/m" "$WORK/f" <"$WORK/long-stdin" >/dev/null 2>&1; rc=$?
+check "stdin past its head" equals "$rc:$(cat "$WORK/m")" "0:张@qq.com"
+rm -f "$WORK/long-stdin" "$WORK/m" "$WORK/f"
 
 # a missing input: exit 1, message, no output created, existing kept
 rm -f "$WORK/m" "$WORK/f"; echo precious >"$WORK/keep"
@@ -102,21 +107,32 @@ check "Chinese names: nothing else" equals "$(ls "$WORK/名单" | tr '\n' ' ')" 
 check "Chinese names: message" equals "$rc:$(cat "$WORK/err")" "1:Cannot open file $WORK/名单/没有.txt."
 rm -r "$WORK/名单"
 
-# usage
-"$CLI" >/dev/null 2>"$WORK/err"; rc=$?
-check "no arguments exit 2" equals "$rc" 2
-check "usage on stderr" grep -q "usage: quorvel-cli" "$WORK/err"
-"$CLI" correct a b 2>/dev/null; check "too few files" equals "$?" 2
-"$CLI" filter --two x a b c 2>/dev/null; check "option of the other command" equals "$?" 2
-"$CLI" correct --threads 0 a b c 2>/dev/null; check "bad thread count" equals "$?" 2
-"$CLI" correct --bogus a b c 2>/dev/null; check "unknown option" equals "$?" 2
-"$CLI" correct "$FIX/input.txt" "$WORK/same" "$WORK/same" 2>/dev/null; check "same file twice" equals "$?" 2
+# usage: one line naming the problem, then where help is, exit 2
+usage_error() { # name, expected problem, arguments...
+    local name=$1 why=$2; shift 2
+    "$CLI" "$@" >"$WORK/out" 2>"$WORK/err"; local rc=$?
+    check "$name" equals "$rc:$(cat "$WORK/out"):$(cat "$WORK/err")" \
+        "2::quorvel-cli: $why
+Try 'quorvel-cli --help'."
+}
+usage_error "no arguments" "no command given"
+usage_error "unknown command" "unknown command 'sort'" sort a b c
+usage_error "too few files" "expected INPUT, MEETS and FAILS" correct a b
+usage_error "option of the other command" "option '--two' does not go with 'filter'" filter --two x a b c
+usage_error "bad thread count" "--threads takes a whole number from 1 to 256" correct --threads 0 a b c
+usage_error "unknown option" "unknown option '--bogus'" correct --bogus a b c
+usage_error "option without its value" "option '--report' needs a value" correct a b c --report
+usage_error "unknown encoding" "--encoding takes auto, gbk, utf-8, utf-16le, utf-16be or mixed" \
+    correct --encoding latin1 a b c
+usage_error "same file twice" "MEETS and FAILS must be different files" \
+    correct "$FIX/input.txt" "$WORK/same" "$WORK/same"
 if [ -n "${QUORVEL_WINDOWS:-}" ]; then # names that differ in case only name one file there
     "$CLI" correct "$FIX/input.txt" "$WORK/Same" "$WORK/same" 2>/dev/null; check "same file, other case" equals "$?" 2
 fi
 "$CLI" --help >"$WORK/out"; rc=$?
 check "help exit 0" equals "$rc" 0
 check "help on stdout" grep -q "quorvel-cli filter" "$WORK/out"
+check "help, the domains sentence" grep -q "for correct, the domains that suggestions come from" "$WORK/out"
 
 # the report: one CSV row per line, read back by a real CSV reader
 csv_rows() { # report input: checks that Python's csv module reads a row per input line
@@ -148,6 +164,7 @@ check "stats lines" equals "$(cat "$WORK/out")" "$(printf '总数：13 符合：
 check "report to stdout" same "$WORK/out" "$FIX/filter-report.csv"
 check "summary moves to stderr" equals "$(cat "$WORK/err")" "总数：13 符合：5 不符：8"
 "$CLI" filter --report - "$FIX/input.txt" - "$WORK/f" 2>/dev/null; check "report and meets both to stdout" equals "$?" 2
+"$CLI" filter --report - "$FIX/input.txt" "$WORK/m" - 2>/dev/null; check "report and fails both to stdout" equals "$?" 2
 printf 'qq.con\nbob@gmial.com\n' >"$WORK/typos"
 "$CLI" correct --domains "$FIX/domains.txt" --report "$WORK/r.csv" "$WORK/typos" "$WORK/m" "$WORK/f" >/dev/null
 check "suggestions from --domains" equals "$(cut -d, -f7 "$WORK/r.csv" | tr -d '\r' | tr '\n' ' ')" "suggestion @QQ.com  "
@@ -188,12 +205,17 @@ check "threads: correct fails" same "$WORK/f1" "$WORK/f4"
 check "threads: filter meets" same "$WORK/m1" "$WORK/m4"
 check "threads: filter fails" same "$WORK/f1" "$WORK/f4"
 check "threads: all lines" equals "$(cat "$WORK/m4" "$WORK/f4" | wc -l)" 390000
+"$CLI" correct --threads 2 --report "$WORK/r.csv" "$WORK/big" "$WORK/m4" "$WORK/f4" >/dev/null
+check "report rows numbered across blocks" equals "$(tail -n 1 "$WORK/r.csv" | cut -d, -f1)" 390000
 
 # the first zero byte ends the text, also when more than a block follows it
 { printf 'a@b.com\n\0'; yes 'c@d.com' | head -c 2M; } >"$WORK/zero-then-more"
 for cmd in correct filter; do
-    "$CLI" $cmd "$WORK/zero-then-more" "$WORK/m" "$WORK/f" >"$WORK/out"
+    "$CLI" $cmd "$WORK/zero-then-more" "$WORK/m" "$WORK/f" >"$WORK/out" 2>"$WORK/err"; rc=$?
     check "zero byte then 2 MB ($cmd): one line" equals "$(sed 's/ .*//' "$WORK/out")" "总数：1"
+    # the user is told where, and it is no failure
+    check "zero byte then 2 MB ($cmd): told" equals "$rc:$(cat "$WORK/err")" \
+        "0:Line 2 holds a zero byte at byte offset 8; the rest of the input was not read."
 done
 
 # One list in three encodings gives the same addresses, each in its own:
@@ -230,6 +252,35 @@ check "UTF-8 correct fails" same "$WORK/f.correct.utf8" "$WORK/want-f.utf8"
 check "UTF-8 filter folds full-width letters" equals "$(cat "$WORK/m.filter.utf8")" \
     "$(printf '赵六@新浪.com\nx@ｑｑ.com')"
 
+# The same list joined from two sources, its second line in GBK: read as of
+# mixed encodings, found or chosen, it gives the UTF-8 list's addresses, and
+# its report holds the line as converted.
+{ sed -n 1p "$WORK/list.utf8"; sed -n 2p "$WORK/list.utf8" | iconv -f UTF-8 -t GBK; sed -n '3,$p' "$WORK/list.utf8"; } \
+    >"$WORK/list.mixed"
+for cmd in correct filter; do
+    for how in auto mixed; do
+        "$CLI" $cmd --encoding $how --domains "$WORK/domains.utf8" --report "$WORK/r.mixed" \
+            "$WORK/list.mixed" "$WORK/m" "$WORK/f" >/dev/null
+        check "$cmd, $how: a line in GBK among UTF-8 ones" equals "$(cat "$WORK/m"):$(cat "$WORK/f")" \
+            "$(cat "$WORK/m.$cmd.utf8"):$(cat "$WORK/f.$cmd.utf8")"
+        check "$cmd, $how: the report's original as converted" equals \
+            "$(sed -n 3p "$WORK/r.mixed" | cut -d, -f2)" " 李四@163.COM.cn123 "
+    done
+done
+
+# Reports that Excel reads: a UTF-8 or UTF-16 list's report starts with a
+# UTF-8 mark, a GBK list's has none; the outputs keep their rule (a mark
+# only after a marked input).
+for list in utf8 utf16 mixed gbk; do
+    "$CLI" correct --report "$WORK/r.$list" "$WORK/list.$list" "$WORK/m" "$WORK/f" >/dev/null
+    mark=$(head -c 3 "$WORK/r.$list" | od -An -tx1 | tr -d ' ')
+    want=efbbbf; [ $list = gbk ] && want=6c696e # "lin" of the header
+    check "report of a $list list: mark" equals "$mark" "$want"
+    outputs=unmarked; [ "$(head -c 3 "$WORK/m" | od -An -tx1 | tr -d ' ')" = efbbbf ] && outputs=marked
+    want=unmarked; [ $list = utf16 ] && want=marked
+    check "report of a $list list: outputs" equals "$outputs" "$want"
+done
+
 # The four options: a report row per entry, whose line and original repeat
 # for the entries of one line; the summary counts lines, then entries, and
 # --stats and --unique go by entries. The same in GBK.
@@ -239,7 +290,8 @@ iconv -f UTF-8 -t GBK "$WORK/typed.utf8" >"$WORK/typed.gbk"
 for list in utf8 gbk; do
     # shellcheck disable=SC2086 # the options are words
     "$CLI" correct $ALL --stats --report "$WORK/r.csv" "$WORK/typed.$list" "$WORK/m" "$WORK/f" >"$WORK/out"
-    report=$(tr -d '\r' <"$WORK/r.csv")
+    # a UTF-8 list's report starts with a mark
+    report=$(tr -d '\r' <"$WORK/r.csv" | sed '1s/^\xef\xbb\xbf//')
     [ "$list" = gbk ] && report=$(printf '%s' "$report" | iconv -f GBK -t UTF-8)
     check "options report ($list)" equals "$report" "line,original,result,verdict,repairs,reasons,suggestion
 1,张三 <zhangsan＠qq.com,zhangsan@qq.com,meets,width extract,,
@@ -261,6 +313,7 @@ check "options unique by entries" equals "$(cat "$WORK/out"):$(cat "$WORK/m" "$W
 csv_entry_rows() { # report input: a row per entry, each line's rows in order, every line's
     python3 - "$1" "$2" <<'PY'
 import csv, sys
+csv.field_size_limit(sys.maxsize)
 with open(sys.argv[1], newline="", encoding="latin-1") as f:
     rows = list(csv.reader(f))
 with open(sys.argv[2], "rb") as f:
@@ -280,15 +333,16 @@ for row in rows[1:]:
 assert seen == len(lines), (seen, len(lines))
 PY
 }
-{ cat "$WORK/odd"; for i in $(seq 1 100000); do printf 'u%d@qq.com;' "$i"; done; printf '\n'
+{ for i in $(seq 1 100000); do printf 'u%d@qq.com;' "$i"; done; printf '\n'; cat "$WORK/odd"
   head -c 3000000 /dev/zero | tr '\0' 'y'; printf '@qq.com x\n'
   printf 'a@b.cn \xa3\na@b.cn\xa3\n\xa3\xa3\n'; } >"$WORK/odd-options"
 for cmd in correct filter; do
     # shellcheck disable=SC2086
-    "$CLI" $cmd $ALL --report "$WORK/r.csv" "$WORK/odd-options" "$WORK/m" "$WORK/f" >"$WORK/out"; rc=$?
+    "$CLI" $cmd $ALL --encoding gbk --report "$WORK/r.csv" "$WORK/odd-options" "$WORK/m" "$WORK/f" \
+        >"$WORK/out"; rc=$?
     check "$cmd options odd bytes report" equals "$rc" 0
     check "$cmd options odd bytes read back" csv_entry_rows "$WORK/r.csv" "$WORK/odd-options"
-    check "$cmd options: the tokens' entries" test "$(grep -c '^100003,' "$WORK/r.csv")" -eq 100000
+    check "$cmd options: the tokens' entries" test "$(grep -c '^1,' "$WORK/r.csv")" -eq 100000
 done
 
 echo "$passed passed, $failed failed"

@@ -61,7 +61,7 @@ run "empty file" 0 "" correct "$WORK/empty" "$WORK/m" "$WORK/f"
 check "empty file: summary" equals "$(cat "$WORK/out")" "总数：0 符合：0 不符：0"
 check "empty file: empty outputs" equals "$(stat -c %s "$WORK/m" "$WORK/f" | tr '\n' ' ')" "0 0 "
 head -c 5000 /dev/zero >"$WORK/zeros"
-run "only zero bytes" 0 "" filter "$WORK/zeros" "$WORK/m" "$WORK/f"
+run "only zero bytes" 0 "Line 1 holds a zero byte at byte offset 0; the rest of the input was not read." filter "$WORK/zeros" "$WORK/m" "$WORK/f"
 check "only zero bytes: no lines" equals "$(cat "$WORK/out")" "总数：0 符合：0 不符：0"
 # UTF-16 read as GBK: up to the first zero byte, as bytes.
 printf '\xff\xfea\x00@\x00b\x00\n\x00' >"$WORK/utf16le-bom"
@@ -84,7 +84,7 @@ run "UTF-16 LE, odd byte count" 1 "Cannot read file $WORK/utf16le-odd: it is not
 # Every byte value, and random binary data: one entry per line, no crash.
 for i in $(seq 0 255); do printf "\\x$(printf %02x "$i")"; done >"$WORK/all-bytes"
 for cmd in correct filter; do
-    run "all byte values ($cmd)" 0 "" $cmd "$WORK/all-bytes" "$WORK/m" "$WORK/f"
+    run "all byte values ($cmd)" 0 "Line 1 holds a zero byte at byte offset 0; the rest of the input was not read." $cmd "$WORK/all-bytes" "$WORK/m" "$WORK/f"
     check "all byte values ($cmd): one line before the zero byte" equals "$(cat "$WORK/out")" "总数：0 符合：0 不符：0"
 done
 tail -c 255 "$WORK/all-bytes" >"$WORK/no-zero"   # bytes 1..255: LF and CR split it into three lines
@@ -94,12 +94,13 @@ for cmd in correct filter; do
 done
 head -c 3000000 /dev/urandom >"$WORK/random"
 for cmd in correct filter; do
-    "$CLI" $cmd --threads 1 "$WORK/random" "$WORK/m1" "$WORK/f1" >"$WORK/out1" 2>&1; rc1=$?
-    "$CLI" $cmd --threads 2 "$WORK/random" "$WORK/m2" "$WORK/f2" >"$WORK/out2" 2>&1; rc2=$?
+    "$CLI" $cmd --threads 1 "$WORK/random" "$WORK/m1" "$WORK/f1" >"$WORK/out1" 2>"$WORK/err1"; rc1=$?
+    "$CLI" $cmd --threads 2 "$WORK/random" "$WORK/m2" "$WORK/f2" >"$WORK/out2" 2>"$WORK/err2"; rc2=$?
     check "random bytes ($cmd): exit 0" equals "$rc1:$rc2" "0:0"
     lines=$(sed -E 's/^总数：([0-9]+).*/\1/' "$WORK/out1")
     check "random bytes ($cmd): one entry per line" equals "$(cat "$WORK/m1" "$WORK/f1" | wc -l)" "$lines"
     check "random bytes ($cmd): threads agree" cmp -s "$WORK/m1" "$WORK/m2"
+    check "random bytes ($cmd): threads tell the same zero byte" cmp -s "$WORK/err1" "$WORK/err2"
 done
 
 # Very long lines.
@@ -189,6 +190,18 @@ temps_in() { # FOLDER COUNT: waits until the folder holds COUNT names
     for _ in $(seq 50); do [ "$(ls -A "$1" | wc -l)" -ge "$2" ] && return 0; sleep 0.1; done
     return 1
 }
+# outputs_open PID FOLDER: waits until the run holds two files of the folder
+# open, its outputs: on Linux they have no name until they are complete, and
+# only /proc shows them.
+outputs_open() {
+    local folder
+    folder=$(realpath "$2")
+    for _ in $(seq 100); do
+        [ "$(ls -l "/proc/$1/fd" 2>/dev/null | grep -c -F " -> $folder/")" -ge 2 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 if on_windows; then
     # Ctrl+C, which Wine makes of SIGINT: the console handler removes them.
     { printf 'a@b.com\n'; sleep 10; } | env --default-signal=INT "$CLI" correct - "$WORK/stop/m" "$WORK/stop/f" 2>/dev/null &
@@ -202,15 +215,15 @@ else
     for sig in TERM INT HUP ignored-INT; do
         if [ "$sig" = ignored-INT ]; then
             env --ignore-signal=INT "$CLI" correct "$WORK/slow" "$WORK/ignored/m" "$WORK/ignored/f" >/dev/null 2>&1 &
-            folder=$WORK/ignored count=2
+            folder=$WORK/ignored
         else
             env --default-signal="$sig" "$CLI" correct "$WORK/slow" "$WORK/stop/m" "$WORK/stop/f" 2>/dev/null &
-            folder=$WORK/stop count=3
+            folder=$WORK/stop
         fi
         pid=$!
         exec 3>"$WORK/slow"
         printf 'a@b.com\n' >&3
-        check "$sig: temporary files while running" temps_in "$folder" "$count"
+        check "$sig: outputs open while running" outputs_open "$pid" "$folder"
         # Without the shell's note of the signal that stopped its job.
         { kill -"${sig#ignored-}" "$pid"; sleep 0.1; exec 3>&-; wait "$pid"; } 2>/dev/null; rc=$?
         if [ "$sig" = ignored-INT ]; then
@@ -220,6 +233,25 @@ else
             check "$sig: file kept, nothing left" equals "$(ls -A "$folder"):$(cat "$folder/f")" "f:precious"
         fi
     done
+
+    # Killed outright half-way through a large run with a report: no handler
+    # runs, yet nothing is left beside the outputs, and the file being
+    # replaced is the old one, whole.
+    mkdir "$WORK/killed"; echo precious >"$WORK/killed/m"
+    yes 'Zhang.Wei@Example.COM' | head -n 3000000 >"$WORK/many"
+    "$CLI" correct --report "$WORK/killed/r.csv" "$WORK/many" "$WORK/killed/m" "$WORK/killed/f" \
+        >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 1000); do # until some 32 MB of its 260 are written
+        written=$(awk '/^wchar:/ { print $2 }' "/proc/$pid/io" 2>/dev/null)
+        [ "${written:-0}" -ge $((32 << 20)) ] && break
+        sleep 0.01
+    done
+    { kill -KILL "$pid"; wait "$pid"; } 2>/dev/null; rc=$?
+    check "SIGKILL half-way: killed ($rc)" equals "$rc" 137
+    check "SIGKILL half-way: old file whole, nothing else" \
+        equals "$(ls -A "$WORK/killed" | tr '\n' ' '):$(cat "$WORK/killed/m")" "m :precious"
+    rm -r "$WORK/many" "$WORK/killed"
 fi
 
 # An input cut short by another program while it is read: a read error,
@@ -230,7 +262,11 @@ for threads in 1 2; do
     yes 'Zhang.Wei@Example.COM' | head -c 256M >"$WORK/shrinks"
     "$CLI" correct --threads "$threads" "$WORK/shrinks" "$WORK/stop/m" "$WORK/stop/f" 2>"$WORK/err" &
     pid=$!
-    for _ in $(seq 500); do [ "$(ls -A "$WORK/stop" | wc -l)" -ge 3 ] && break; sleep 0.01; done
+    if on_windows; then
+        for _ in $(seq 500); do [ "$(ls -A "$WORK/stop" | wc -l)" -ge 3 ] && break; sleep 0.01; done
+    else
+        outputs_open "$pid" "$WORK/stop"
+    fi
     truncate -s 0 "$WORK/shrinks"
     wait "$pid"; rc=$?
     check "input cut short, $threads threads: exit 1 ($rc)" equals "$rc" 1

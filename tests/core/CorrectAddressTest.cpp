@@ -104,6 +104,13 @@ TEST(CorrectAddress, DefaultListsTable) {
     };
     for (const auto& row : rows)
         expectRow(row);
+    // Junk after each ending of the fixed table is cut. The endings are
+    // spelled out here, not read from the table, so that a mistyped one shows.
+    for (const std::string ending :
+         {".com.cn", ".net.cn", ".org.cn", ".edu.cn", ".gov.cn", ".cn",   ".tv",
+          ".gs",     ".hk",     ".tw",     ".jp",     ".cc",     ".sg",   ".com",
+          ".net",    ".org",    ".edu",    ".gov",    ".biz",    ".info", ".name"})
+        expectRow({"a@x" + ending + "9", "a@x" + ending, true});
 }
 
 TEST(CorrectAddress, ChangedSuffixLists) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -102,9 +104,15 @@ class RemoveDuplicatesTable : public ::testing::TestWithParam<Case> {};
 TEST_P(RemoveDuplicatesTable, KeepsTheFirstOfEqualEntries) {
     const Case& c = GetParam();
     ByteList list = listOf(c.entries);
-    const std::size_t removed = RemoveDuplicates(list, c.comparison);
+    // Values carried alongside (the window's line numbers) stay with their entries.
+    std::vector<std::uint32_t> alongside(c.entries.size());
+    std::iota(alongside.begin(), alongside.end(), 0u);
+    const std::size_t removed = RemoveDuplicates(list, c.comparison, {}, &alongside);
     EXPECT_EQ(entriesOf(list), c.kept);
     EXPECT_EQ(removed, c.entries.size() - c.kept.size());
+    ASSERT_EQ(alongside.size(), c.kept.size());
+    for (std::size_t k = 0; k < c.kept.size(); ++k)
+        EXPECT_EQ(c.kept[k], c.entries[alongside[k]]) << k;
     std::size_t bytes = 0;
     for (const std::string& e : c.kept)
         bytes += e.size();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "DecodingReader.h"
 #include "Encoding.h"
@@ -11,6 +13,11 @@ using namespace quorvel;
 namespace {
 const ListEncoding kGbk{};
 const ListEncoding kUtf8{Encoding::Utf8, false};
+const ListEncoding kMixed{Encoding::Mixed, false};
+
+// 张 in UTF-8 and in CP936.
+const std::string kZhangUtf8 = "\xE5\xBC\xA0";
+const std::string kZhangGbk = "\xD5\xC5";
 
 // UTF-16 of a UTF-8 text, little- or big-endian, through the code units that
 // the test spells out.
@@ -76,15 +83,108 @@ TEST(ChooseEncoding, aChosenEncodingTakesOnlyItsOwnMark) {
     EXPECT_EQ(OutputPreamble(kUtf8), "");
 }
 
+// Auto takes a list that is not UTF-8 as one of mixed encodings when its
+// lines with a byte of 0x80 or above are more often UTF-8 than not.
+TEST(ChooseEncoding, findsMixedEncodingsByTheLinesThatHoldHighBytes) {
+    const std::string u = kZhangUtf8 + "@qq.com", g = kZhangGbk + "@qq.com";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool complete;
+        ListEncoding expected;
+    } cases[] = {
+        {"one CP936 line among UTF-8 ones", u + "\n" + u + "\n" + g + "\n", true, kMixed},
+        {"as many of each is CP936", u + "\n" + g + "\n", true, kGbk},
+        {"ASCII lines do not vote", "a\nb\nc\n" + u + "\n" + g, true, kGbk},
+        {"one CP936 line that happens to be UTF-8 for a while",
+         u + "\r" + u + "\r\n" + kZhangUtf8 + kZhangGbk, true, kMixed},
+        {"CP936 lines that outnumber", g + "\n" + u + "\n" + g, true, kGbk},
+        {"valid UTF-8 stays UTF-8", u + "\n" + u, true, kUtf8},
+        {"a mark decides", "\xEF\xBB\xBF" + u + "\n" + u + "\n" + g, true,
+         ListEncoding{Encoding::Utf8, true}},
+        {"after a zero byte nothing votes", u + "\n" + g + '\0' + u + "\n" + u, true, kGbk},
+        {"a sequence cut at the end of a whole text is not UTF-8", u + "\n" + u + "\n\xE5\xBC",
+         true, kMixed},
+        {"the unfinished last line of a head does not vote",
+         u + "\n" + u + "\n" + g + "\n" + g + "x", false, kMixed},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChooseEncoding(std::nullopt, c.bytes, c.complete), c.expected) << c.name;
+        // However the bytes are pieced.
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            MixedVote vote;
+            if (vote.feed(std::string_view(c.bytes).substr(0, cut)))
+                (void)vote.feed(std::string_view(c.bytes).substr(cut));
+            EXPECT_EQ(vote.mixed(c.complete), MixedVote::of(c.bytes, c.complete))
+                << c.name << " cut at " << cut;
+        }
+    }
+    // Chosen, it takes a UTF-8 mark as its own.
+    const std::string marked = "\xEF\xBB\xBF" + g;
+    const ListEncoding chosen = ChooseEncoding(Encoding::Mixed, marked, true);
+    EXPECT_EQ(chosen, (ListEncoding{Encoding::Mixed, true}));
+    EXPECT_EQ(SkippedMark(chosen, marked), 3u);
+    EXPECT_TRUE(chosen.utf8());
+}
+
+// Each line that is not UTF-8 becomes the UTF-8 of its CP936, whatever the
+// pieces; UTF-8 lines and line ends stay as they are, and the first zero
+// byte ends the text.
+TEST(MixedDecoder, convertsTheLinesThatAreNotUtf8FromCp936) {
+    struct Case {
+        const char* name;
+        std::string bytes, expected;
+        std::uint64_t converted;
+        std::optional<std::uint64_t> zero;
+    } cases[] = {
+        {"a CP936 line among UTF-8 ones",
+         kZhangUtf8 + "@qq.com\r\n" + kZhangGbk + "@qq.com\r\nb\n" + kZhangUtf8,
+         kZhangUtf8 + "@qq.com\r\n" + kZhangUtf8 + "@qq.com\r\nb\n" + kZhangUtf8,
+         1,
+         {}},
+        {"the euro sign of windows-936, a lead byte cut off, a last line",
+         "a\n\x80" + kZhangGbk + "\x81",
+         "a\n\xE2\x82\xAC" + kZhangUtf8 + "\xEF\xBF\xBD",
+         1,
+         {}},
+        {"a zero byte in a CP936 line",
+         kZhangGbk + "\n" + kZhangGbk + std::string(1, '\0') + kZhangGbk + "\n",
+         kZhangUtf8 + "\n" + kZhangUtf8 + std::string(1, '\0'), 2, 5},
+        {"a zero byte where a line starts", "a\n" + std::string(1, '\0') + kZhangGbk,
+         "a\n" + std::string(1, '\0'), 0, 2},
+    };
+    for (const Case& c : cases)
+        for (std::size_t a = 0; a <= c.bytes.size(); ++a)
+            for (std::size_t b = a; b <= c.bytes.size(); ++b) {
+                MixedDecoder decoder;
+                std::string out;
+                const std::string_view bytes(c.bytes);
+                decoder.decode(bytes.substr(0, a), out);
+                decoder.decode(bytes.substr(a, b - a), out);
+                decoder.decode(bytes.substr(b), out);
+                decoder.finish(out);
+                EXPECT_EQ(out, c.expected) << c.name << " cut at " << a << ", " << b;
+                EXPECT_EQ(decoder.convertedLines(), c.converted) << c.name;
+                EXPECT_EQ(decoder.zeroOffset(), c.zero) << c.name;
+            }
+}
+
 TEST(ParseEncodingName, theNamesTheBatchToolTakes) {
-    std::optional<Encoding> chosen = Encoding::Gbk;
-    EXPECT_TRUE(ParseEncodingName("auto", &chosen));
-    EXPECT_EQ(chosen, std::nullopt);
-    EXPECT_TRUE(ParseEncodingName("utf-16be", &chosen));
-    EXPECT_EQ(chosen, Encoding::Utf16Be);
+    const std::pair<const char*, std::optional<Encoding>> names[] = {
+        {"auto", std::nullopt},          {"gbk", Encoding::Gbk},
+        {"utf-8", Encoding::Utf8},       {"utf-16le", Encoding::Utf16Le},
+        {"utf-16be", Encoding::Utf16Be}, {"mixed", Encoding::Mixed},
+    };
+    for (const auto& [name, encoding] : names) {
+        std::optional<Encoding> chosen =
+            encoding == Encoding::Utf8 ? Encoding::Gbk : std::optional(Encoding::Utf8);
+        EXPECT_TRUE(ParseEncodingName(name, &chosen)) << name;
+        EXPECT_EQ(chosen, encoding) << name;
+    }
+    std::optional<Encoding> chosen = Encoding::Mixed;
     EXPECT_FALSE(ParseEncodingName("UTF8", &chosen));
     EXPECT_FALSE(ParseEncodingName("", &chosen));
-    EXPECT_EQ(chosen, Encoding::Utf16Be);
+    EXPECT_EQ(chosen, Encoding::Mixed);
 }
 
 TEST(Utf16Decoder, givesTheSameUtf8HoweverTheBytesArePieced) {
@@ -195,5 +295,81 @@ TEST(DecodingReader, aLargeFileJudgedInHalvesAnswersAsTheWhole) {
         DecodingReader reader(file, std::nullopt);
         ASSERT_TRUE(reader.start(&error)) << error;
         EXPECT_EQ(reader.encoding(), DetectEncoding(text)) << c.name;
+    }
+}
+
+// A regular file is voted on from its start to kMixedVoteBytes after its first
+// line that is not UTF-8, beyond the head that a pipe is judged on; its
+// lines are then read converted.
+TEST(DecodingReader, votesOnAFileFromItsStartToPastItsFirstLineThatIsNotUtf8) {
+    const std::string u = kZhangUtf8 + "@qq.com\n", g = kZhangGbk + "@qq.com\n";
+    auto repeat = [](const std::string& line, std::size_t bytes) {
+        std::string text;
+        while (text.size() < bytes)
+            text += line;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        ListEncoding expected;
+    } cases[] = {
+        {"UTF-8 past the head, then a few CP936 lines",
+         repeat(u, kDetectionHead + 100) + g + g + "x\n", kMixed},
+        {"CP936, then UTF-8 past the vote's end",
+         g + repeat("a\n", kMixedVoteBytes) + repeat(u, 100 * g.size()), kGbk},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.path("list.txt");
+        TempDir::write(path, c.text);
+        ByteList list;
+        ListFacts facts;
+        std::string error;
+        ASSERT_TRUE(LoadList(path, list, &facts, &error)) << error;
+        EXPECT_EQ(facts.encoding, c.expected) << c.name;
+        if (c.expected == kMixed) {
+            ASSERT_EQ(list.size(), (kDetectionHead + 100 + u.size() - 1) / u.size() + 3);
+            EXPECT_EQ(list[list.size() - 2], kZhangUtf8 + "@qq.com");
+            EXPECT_EQ(facts.convertedLines, 2u);
+        }
+    }
+}
+
+// The first zero byte ends the text, and the reader tells the line that
+// holds it and where it stands in the file, whatever the encoding.
+TEST(LoadList, tellsWhereAZeroByteEndedTheText) {
+    const std::string zero(1, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<Encoding> chosen;
+        std::size_t lines;
+        std::optional<ZeroByte> expected;
+    } cases[] = {
+        {"none", "a\nb", std::nullopt, 2, std::nullopt},
+        {"in a line", "a\r\nbc" + zero + "d\n", std::nullopt, 2, ZeroByte{2, 5}},
+        {"where a line starts, after CR", "a\r" + zero + "d", std::nullopt, 1, ZeroByte{2, 2}},
+        {"first byte", zero + "a", std::nullopt, 0, ZeroByte{1, 0}},
+        {"after a UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "a\n" +
+             zero,
+         std::nullopt, 1, ZeroByte{2, 5}},
+        {"UTF-16, counted in its bytes", "\xFF\xFE" + units({0x5F20, '\n', 'b', 0}, false),
+         std::nullopt, 2, ZeroByte{2, 8}},
+        {"mixed, counted in the file's bytes", kZhangGbk + "\n" + kZhangUtf8 + zero,
+         Encoding::Mixed, 2, ZeroByte{2, 6}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.path("list.txt");
+        TempDir::write(path, c.bytes);
+        ByteList list;
+        ListFacts facts;
+        std::string error;
+        ASSERT_TRUE(LoadList(path, list, &facts, &error, c.chosen)) << error;
+        EXPECT_EQ(list.size(), c.lines) << c.name;
+        EXPECT_EQ(facts.zeroByte, c.expected) << c.name;
     }
 }

@@ -15,6 +15,7 @@
 
 #include "FileIo.h"
 #include "TempDir.h"
+#include "platform/NativeFile.h"
 
 using namespace quorvel;
 using Names = std::vector<std::string>;
@@ -291,6 +292,53 @@ TEST(AtomicFileWriter, ALargeFileSyncedAsItGrowsIsCommittedOrDroppedWhole) {
         EXPECT_EQ(dir.names(), Names{"out.txt"}) << commit;
     }
 }
+
+#if defined(__linux__)
+// Written without a name until committed, so that a run that never gets to
+// commit, even one killed outright, leaves nothing beside its outputs; a
+// replaced file is the old one until the new one takes its place.
+TEST(AtomicFileWriter, HasNoNameUntilCommitted) {
+    for (bool replaces : {false, true}) {
+        TempDir dir;
+        const std::string path = dir.path("out.txt");
+        if (replaces)
+            TempDir::write(path, "old\n");
+        AtomicFileWriter w;
+        std::string error;
+        ASSERT_TRUE(w.open(path, &error)) << error;
+        if (!w.tempPath().empty()) {
+            GTEST_SKIP() << "this file system has no files without a name";
+        }
+        ASSERT_TRUE(w.writeLine("new", &error)) << error;
+        ASSERT_TRUE(w.startCommit(&error)) << error;
+        EXPECT_EQ(dir.names(), replaces ? Names{"out.txt"} : Names{}) << replaces;
+        if (replaces) {
+            EXPECT_EQ(TempDir::read(path), "old\n");
+        }
+        ASSERT_TRUE(w.commit(&error)) << error;
+        EXPECT_EQ(TempDir::read(path), "new\n") << replaces;
+        EXPECT_EQ(dir.names(), Names{"out.txt"}) << replaces;
+    }
+}
+#endif
+
+#if defined(_WIN32)
+// A named temporary file goes with its last handle until it is kept, so
+// that a process ended outright leaves none.
+TEST(AtomicFileWriter, TemporaryFileGoesWithItsHandleUntilKept) {
+    TempDir dir;
+    const std::string path = dir.path("t.tmp");
+    int fd = platform::createNew(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(platform::closeFile(fd), 0);
+    EXPECT_EQ(dir.names(), Names{});
+    fd = platform::createNew(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(platform::keepOnClose(fd), 0);
+    EXPECT_EQ(platform::closeFile(fd), 0);
+    EXPECT_EQ(dir.names(), Names{"t.tmp"});
+}
+#endif
 
 #if !defined(_WIN32)
 // A FIFO keeps open() waiting for the other end and read() or write() for

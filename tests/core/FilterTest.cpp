@@ -117,6 +117,11 @@ TEST(DomainKey, Utf8ListsFoldUtf8Characters) {
              "\xe5\xbc"
              "a",
              true}, // a cut sequence
+            {"\xe5\xbc"
+             "a",
+             "\xe5\xa0"
+             "a",
+             false}, // two cut sequences: each byte counts
             {"\xff"
              "a",
              "\xff"

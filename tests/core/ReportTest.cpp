@@ -38,6 +38,7 @@ TEST(OneEditApart, eachKindOfEdit) {
         {"", "", false},
         {"", "ab", false},
         {"163.com", "16.com", true},
+        {"sina.com", "xsna.com", false}, // one half of a swap only
     };
     for (const Case& c : cases) {
         EXPECT_EQ(OneEditApart(c.a, c.b), c.apart) << c.a << " / " << c.b;
@@ -72,6 +73,9 @@ TEST(DomainSuggester, aListAsTheUserWroteIt) {
     const std::vector<std::string> domains = {"Mail.Example.COM", "mail.example.com", ""};
     const DomainSuggester suggester(domains);
     EXPECT_EQ(suggester.suggest("mail.exampel.com"),
+              std::optional<std::string_view>("Mail.Example.COM"));
+    // One byte longer than the longest listed domain is still one edit away.
+    EXPECT_EQ(suggester.suggest("mail.example.comm"),
               std::optional<std::string_view>("Mail.Example.COM"));
     EXPECT_EQ(suggester.suggest(""), std::nullopt);
     EXPECT_EQ(suggester.suggest("x"), std::nullopt); // the empty line is never suggested
@@ -180,6 +184,9 @@ TEST(ExplainAddress, namesEveryStepThatChangedTheLineAndEveryFailedCondition) {
          "domain-cap ending-not-listed domain-too-long"},
         {std::string(300, 'b'), "@" + std::string(255, 'b'),
          "no-at domain-cap ending-not-listed domain-too-long"},
+        // Exactly 255 bytes of domain need no cut.
+        {"a@" + std::string(255, 'b'), "a@" + std::string(255, 'b'),
+         "ending-not-listed domain-too-long"},
         {"a..b@qq.com", "b@qq.com", "local-run"},
         {"a@qq..com", "a@qq", "domain-run ending-not-listed"},
         {"a@qq.com.-", "a@qq.com", "domain-edge"},

@@ -3,12 +3,16 @@
 // validation; UTF-16 turned into UTF-8 piece by piece must give ICU's
 // one-shot conversion, or fail at the same byte whatever the pieces; and a
 // list file read through DecodingReader must give the same bytes in small
-// reads as in large ones.
+// reads as in large ones. The vote on mixed encodings fed in any pieces must
+// give the vote on the whole, and follow the rule by lines; a list of mixed
+// encodings read in pieces must give ICU's conversion of each line that is
+// not UTF-8.
 //
 // Input: a mode byte, then the text. The mode's low three bits choose the
-// encoding the reader is told (auto, gbk, utf-8, utf-16le, utf-16be; auto
-// again for 5 to 7), its fourth bit adds a read in one large buffer to the
-// small reads (every reader costs a 4 MB head); all of it seeds the pieces.
+// encoding the reader is told (auto, gbk, utf-8, utf-16le, utf-16be, mixed;
+// auto again for 6 and 7), its fourth bit adds a read in one large buffer to
+// the small reads (every reader costs a 4 MB head); all of it seeds the
+// pieces.
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -18,6 +22,7 @@
 #include <fstream>
 #endif
 
+#include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -91,7 +96,7 @@ std::string describe(std::string_view text, const Cuts& cuts) {
 }
 
 std::string name(ListEncoding e) {
-    static const char* const kNames[] = {"gbk", "utf-8", "utf-16le", "utf-16be"};
+    static const char* const kNames[] = {"gbk", "utf-8", "utf-16le", "utf-16be", "mixed"};
     return std::string(kNames[static_cast<int>(e.encoding)]) + (e.byteOrderMark ? "+mark" : "");
 }
 
@@ -225,6 +230,118 @@ void checkUtf16(std::string_view text, bool bigEndian, Random& random) {
     }
 }
 
+// The text's lines up to its first zero byte, each without its end (CR or
+// LF alone), and whether a zero byte ended it.
+std::vector<std::string_view> linesOf(std::string_view text, bool* zero) {
+    const std::size_t end = text.find('\0');
+    *zero = end != std::string_view::npos;
+    text = text.substr(0, end);
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    return lines;
+}
+
+bool hasHighByte(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The rule for a text that is not UTF-8, small enough to be voted on whole:
+// its lines with a byte of 0x80 or above are more often UTF-8 than not.
+bool ruleMixed(std::string_view text) {
+    bool zero = false;
+    std::size_t utf8 = 0, other = 0;
+    for (std::string_view line : linesOf(text, &zero))
+        if (hasHighByte(line))
+            ++(validUtf8(line) ? utf8 : other);
+    return other > 0 && utf8 > other;
+}
+
+// What auto reads a text as.
+ListEncoding ruleListEncoding(std::string_view text) {
+    const ListEncoding e = ruleEncoding(text);
+    if (e == ListEncoding{} && !validUtf8(text) && ruleMixed(text))
+        return {Encoding::Mixed, false};
+    return e;
+}
+
+// ICU's UTF-8 of a text in windows-936.
+std::string icuFromCp936(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open("windows-936", &status);
+    FUZZ_CHECK(U_SUCCESS(status), "ucnv_open");
+    std::u16string units(text.size() + 1, u'\0');
+    const int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar*>(units.data()),
+                                         static_cast<int32_t>(units.size()), text.data(),
+                                         static_cast<int32_t>(text.size()), &status);
+    ucnv_close(converter);
+    FUZZ_CHECK(U_SUCCESS(status), "ucnv_toUChars");
+    units.resize(static_cast<std::size_t>(length));
+    return icuUtf8(units);
+}
+
+// A list of mixed encodings in UTF-8: each line that is not UTF-8 converted,
+// line ends kept, and the zero byte that ended the text.
+std::string expectedMixed(std::string_view text, std::uint64_t* converted) {
+    bool zero = false;
+    const std::vector<std::string_view> lines = linesOf(text, &zero);
+    std::string out;
+    *converted = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (validUtf8(lines[i])) {
+            out.append(lines[i]);
+        } else {
+            out += icuFromCp936(lines[i]);
+            ++*converted;
+        }
+        if (i + 1 < lines.size())
+            out += text[static_cast<std::size_t>(lines[i].data() + lines[i].size() - text.data())];
+    }
+    if (zero)
+        out += '\0';
+    return out;
+}
+
+void checkMixed(std::string_view text, Random& random) {
+    for (const bool complete : {true, false}) {
+        const bool whole = quorvel::MixedVote::of(text, complete);
+        if (complete)
+            FUZZ_CHECK(whole == ruleMixed(text),
+                       fuzz::Escaped(text) + " voted " + (whole ? "mixed" : "not mixed"));
+        for (const Cuts& cuts : pieceSets(text.size(), random)) {
+            quorvel::MixedVote vote;
+            forEachPiece(text, cuts, [&](std::string_view piece) { return vote.feed(piece); });
+            FUZZ_CHECK(vote.mixed(complete) == whole, describe(text, cuts) + " vote differs");
+        }
+    }
+    std::uint64_t converted = 0;
+    const std::string expected = expectedMixed(text, &converted);
+    std::vector<Cuts> sets = pieceSets(text.size(), random);
+    sets.push_back({});
+    for (const Cuts& cuts : sets) {
+        quorvel::MixedDecoder decoder;
+        std::string out;
+        forEachPiece(text, cuts, [&](std::string_view piece) {
+            decoder.decode(piece, out);
+            return true;
+        });
+        decoder.finish(out);
+        FUZZ_CHECK(out == expected, describe(text, cuts) + " gave " + fuzz::Escaped(out) +
+                                        ", expected " + fuzz::Escaped(expected));
+        FUZZ_CHECK(decoder.convertedLines() == converted, describe(text, cuts) + " count");
+        const std::size_t zero = text.find('\0');
+        FUZZ_CHECK(decoder.zeroOffset() == (zero == std::string_view::npos
+                                                ? std::nullopt
+                                                : std::optional<std::uint64_t>(zero)),
+                   describe(text, cuts) + " zero offset");
+    }
+}
+
 // A file with a path, so that FileReader opens it as a regular file: in
 // memory where Linux allows, without touching the disk; elsewhere a
 // temporary file.
@@ -302,13 +419,16 @@ ReadResult readList(const std::string& path, std::optional<Encoding> chosen, Nex
 // byte; in reads of a few bytes, and, when large is set, in one large read.
 void checkReader(std::string_view text, std::optional<Encoding> chosen, bool large,
                  Random& random) {
-    ListEncoding expected = ruleEncoding(text);
+    ListEncoding expected = ruleListEncoding(text);
     if (chosen) {
-        const bool marked = expected.byteOrderMark && expected.encoding == *chosen;
+        const bool marked = expected.byteOrderMark &&
+                            (expected.encoding == *chosen ||
+                             (*chosen == Encoding::Mixed && expected.encoding == Encoding::Utf8));
         expected = {*chosen, *chosen != Encoding::Gbk && marked};
     }
-    const std::size_t mark =
-        expected.byteOrderMark ? (expected.encoding == Encoding::Utf8 ? 3 : 2) : 0;
+    const bool utf8Mark =
+        expected.encoding == Encoding::Utf8 || expected.encoding == Encoding::Mixed;
+    const std::size_t mark = expected.byteOrderMark ? (utf8Mark ? 3 : 2) : 0;
     static MemoryFile file;
     const std::string& path = file.hold(text);
     ReadResult want{expected, true, std::string(text.substr(mark)), {}};
@@ -320,6 +440,9 @@ void checkReader(std::string_view text, std::optional<Encoding> chosen, bool lar
         if (utf16.error)
             want.error = "Cannot read file " + path + ": it is not valid UTF-16 at byte " +
                          std::to_string(*utf16.error + mark);
+    } else if (expected.encoding == Encoding::Mixed) {
+        std::uint64_t converted = 0;
+        want.bytes = expectedMixed(text.substr(mark), &converted);
     }
 
     auto check = [&](const ReadResult& r, const char* how) {
@@ -345,14 +468,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0];
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     static constexpr std::optional<Encoding> kChosen[] = {
-        std::nullopt, Encoding::Gbk, Encoding::Utf8, Encoding::Utf16Le, Encoding::Utf16Be,
+        std::nullopt,      Encoding::Gbk,     Encoding::Utf8,
+        Encoding::Utf16Le, Encoding::Utf16Be, Encoding::Mixed,
     };
-    const std::optional<Encoding> chosen = (mode & 7) < 5 ? kChosen[mode & 7] : std::nullopt;
+    const std::optional<Encoding> chosen = (mode & 7) < 6 ? kChosen[mode & 7] : std::nullopt;
 
     Random random{std::uint64_t{mode} << 32 | text.size()};
     checkDetection(text, random);
     checkUtf16(text, false, random);
     checkUtf16(text, true, random);
+    checkMixed(text, random);
     checkReader(text, chosen, (mode & 8) != 0, random);
     return 0;
 }

@@ -151,6 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(IsAsciiHostName(domain) == referenceHostName(domain), shown);
     FUZZ_CHECK(IsAsciiHostName(line) == referenceHostName(line), shown);
     const StrictReasons reasons = CheckStrict(local, domain, page);
+    // Checkers that live across inputs, so that kept answers are tried on
+    // later domains.
+    static StrictChecker checkers[] = {StrictChecker(CodePage::Cp936),
+                                       StrictChecker(CodePage::Utf8)};
+    FUZZ_CHECK(checkers[page == CodePage::Utf8].check(local, domain) == reasons, shown);
+    for (std::size_t cut = 0; cut + 1 < line.size() && cut < 8; ++cut)
+        FUZZ_CHECK(checkers[page == CodePage::Utf8].check(local, line.substr(cut)) ==
+                       CheckStrict(local, line.substr(cut), page),
+                   shown);
     FUZZ_CHECK(reasons.localEmpty == local.empty(), shown);
     FUZZ_CHECK(!reasons.localEmpty || !reasons.localInvalid, shown);
     return 0;

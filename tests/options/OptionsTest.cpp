@@ -313,17 +313,41 @@ TEST(StrictCheck, ReasonsForTheFormOfAnAddress) {
         {kGbk, "x", "\x80.com", domain},
         {kGbk, "x", "\xC0\xFD\xD7\xD3.\x81\x2C", domain},
         {kGbk, "x", "qq.com\xA3", domain},
+        {kUtf8, "x", "example.com", ok},
+        {kUtf8, "x", "example.co-", domain}, // as long, and in the same slot or not
+        {kUtf8, "x", "example-.com", domain},
+        {kGbk, "x", "example\xA3.com", domain},
         {kUtf8, "x", "qq", domain},
         {kUtf8, "x", "qq..com", domain},
         {kUtf8, "x", "a@b.com", domain},
         {kUtf8, "", "qq", {true, false, true}},
         {kUtf8, ".", "-", {false, true, true}},
     };
+    // The checker's kept answers must give what the check gives: each row
+    // twice, among the others.
+    StrictChecker checkers[] = {StrictChecker(kGbk), StrictChecker(kUtf8)};
+    for (int round = 0; round < 2; ++round)
+        for (const Row& r : rows)
+            EXPECT_EQ(checkers[r.page == kGbk ? 0 : 1].check(r.local, r.domain), r.expected)
+                << page(r.page) << " " << r.local << " @ " << r.domain << " round " << round;
     for (const Row& r : rows) {
         const StrictReasons got = CheckStrict(r.local, r.domain, r.page);
         EXPECT_EQ(got, r.expected) << page(r.page) << " " << r.local << " @ " << r.domain << ": "
                                    << got.localEmpty << got.localInvalid << got.domainInvalid;
     }
+}
+
+TEST(StrictCheck, KeptAnswersAreForTheirOwnDomain) {
+    // Many domains of one length, host names and not by turns: slots are
+    // shared, and an answer kept for one must never answer another.
+    StrictChecker checker(kUtf8);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 2000; ++i) {
+            std::string domain = "mail" + std::to_string(10000 + i) + ".com";
+            if (i % 2)
+                domain.back() = '-';
+            EXPECT_EQ(checker.check("x", domain).domainInvalid, i % 2 == 1) << domain;
+        }
 }
 
 struct Expected {

@@ -49,7 +49,19 @@ struct PathInfo {
 /// Where the folder part of a path ends: its last separator, or npos.
 [[nodiscard]] std::size_t lastSeparator(const std::string& path);
 /// Creates a new file for writing only, failing with EEXIST when one is there.
+/// Where the system can (Windows), the file is deleted when its descriptor
+/// is closed, however the process ends, until keepOnClose().
 [[nodiscard]] int createNew(const std::string& path);
+/// Lets the file of createNew() outlive its descriptor; 0 or the error number.
+[[nodiscard]] int keepOnClose(int fd);
+/// Creates a file without a name in folder, for writing only. It goes with
+/// its descriptor, however the process ends, unless linkUnnamed() names it.
+/// -1 with errno set; errno is EOPNOTSUPP where the system or the folder's
+/// file system has no such files (then createNew() serves).
+[[nodiscard]] int createUnnamed(const std::string& folder);
+/// Gives the file of createUnnamed() the name path, failing with EEXIST
+/// when one is there; 0 or the error number.
+[[nodiscard]] int linkUnnamed(int fd, const std::string& path);
 /// Gives a new file the permissions of the one it replaces (replaced is
 /// Missing for a new one: then what the user's defaults give).
 void takePermissions(int fd, const PathInfo& replaced);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,49 @@ std::size_t lastSeparator(const std::string& path) {
 int createNew(const std::string& path) {
     return retryOnInterrupt(
         [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+}
+
+namespace {
+
+// The descriptor's name under /proc, which linkat() follows to the file:
+// unlike AT_EMPTY_PATH, it needs no privilege.
+std::string procName(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+} // namespace
+
+int createUnnamed(const std::string& folder) {
+#if defined(O_TMPFILE)
+    const int fd = retryOnInterrupt(
+        [&] { return ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666); });
+    if (fd < 0) {
+        // Refused by kernels and file systems without it (EISDIR, EINVAL).
+        if (errno == EISDIR || errno == EINVAL)
+            errno = EOPNOTSUPP;
+        return -1;
+    }
+    // Without /proc it could not be named later.
+    if (::access(procName(fd).c_str(), F_OK) != 0) {
+        ::close(fd);
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return fd;
+#else
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+int linkUnnamed(int fd, const std::string& path) {
+    return ::linkat(AT_FDCWD, procName(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : errno;
+}
+
+int keepOnClose(int) {
+    return 0;
 }
 
 void takePermissions(int fd, const PathInfo& replaced) {

@@ -212,15 +212,54 @@ std::size_t lastSeparator(const std::string& path) {
     return path.find_last_of("/\\");
 }
 
+namespace {
+
+bool setDeleteOnClose(HANDLE handle, bool on) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = on ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0;
+}
+
+} // namespace
+
 int createNew(const std::string& path) {
     // Shared for deletion, so that Ctrl+C can remove it while it is open.
-    const HANDLE handle = openHandle(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+    const HANDLE handle =
+        openHandle(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW,
+                   FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = lastError();
         return -1;
     }
+    // Gone with its last handle, even when the process is ended outright,
+    // until keepOnClose(); a system that refuses the mark keeps the file, as
+    // before, for the clean-up of a failed run or of Ctrl+C.
+    setDeleteOnClose(handle, true);
     return descriptorOf(handle, _O_WRONLY);
+}
+
+int keepOnClose(int fd) {
+    const HANDLE handle = handleOf(fd);
+    if (setDeleteOnClose(handle, false))
+        return 0;
+    const int err = lastError();
+    // Where the mark was refused, there is none to clear.
+    FILE_STANDARD_INFO info{};
+    if (::GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info) &&
+        !info.DeletePending)
+        return 0;
+    return err;
+}
+
+// Windows has no files without a name.
+int createUnnamed(const std::string&) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+int linkUnnamed(int, const std::string&) {
+    return EOPNOTSUPP;
 }
 
 // A new file takes the folder's inherited permissions, as a replaced one had.
