@@ -678,9 +678,14 @@ void TForm1::SpeedButton5Click() {
 // Both commands: built from the window's lists as they are now, kept for the
 // entries' stories, and run over the imported lines.
 ViewCounts TForm1::runListCommand(std::variant<Correct, Filter> what) {
+    // The 选项 menu's four options as they are now, kept with the run so that
+    // the entries' stories are told as they were made.
+    const ListOptions chosen = listOptions();
+    const options::Options options{{chosen.foldWidth, chosen.extract, chosen.joinDots},
+                                   chosen.strict};
     const auto command = std::make_shared<const Command>(
         std::move(what), DomainListLines(AddressList.text.encode(memoText())),
-        AddressList.text.codePage());
+        AddressList.text.codePage(), options);
     setStory(std::make_shared<RunStory>(command, AddressList.text));
     for (ResultModel* model : {m_meets, m_fails})
         model->setComparison(command->comparison());
