@@ -110,11 +110,16 @@ template <class Told> struct ToldEntries {
     static constexpr bool kEntriesOfLine = true;
     LineTeller& teller;
     Told& told;
+    ByteBuffer shown{};
     template <class Put> void entries(std::string_view line, Put&& put) {
         std::size_t entry = 0;
         for (const LineStory& story : teller.tellEntries(line)) {
             told(line, story, entry++);
-            put(story.meets ? ResultView::Meets : ResultView::Fails, story.shown);
+            // The driver reads past an entry's end, and a story's texts have
+            // no slack after them.
+            shown.clear();
+            shown.append(story.shown);
+            put(story.meets ? ResultView::Meets : ResultView::Fails, shown.view());
         }
     }
 };

@@ -124,6 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         worker.run(buffer.view(), out);
         FUZZ_CHECK(out.list(ResultView::Meets).view() == told[0], shown);
         FUZZ_CHECK(out.list(ResultView::Fails).view() == told[1], shown);
+        // The loop that tells each entry's story as it goes (--report).
+        LineOutputs explained;
+        std::size_t stories = 0;
+        worker.explain(buffer.view(), explained,
+                       [&](std::string_view, const LineStory&, std::size_t) { ++stories; });
+        FUZZ_CHECK(explained.list(ResultView::Meets).view() == told[0], shown);
+        FUZZ_CHECK(explained.list(ResultView::Fails).view() == told[1], shown);
+        FUZZ_CHECK(stories == k, shown);
     }
 
     std::string_view rows = report;
