@@ -11,6 +11,9 @@ namespace quorvel {
 
 QString ChangeName(Change change) {
     static const std::array<const char16_t*, kChangeCount> kNames = {
+        u"全角转半角",
+        u"从整行提取",
+        u"合并连续的点",
         u"去除首尾空白",
         u"转为小写",
         u"修复\"@\"",
@@ -25,12 +28,24 @@ QString ChangeName(Change change) {
         u"用户名超过20字节",
         u"域名超过30字节",
         u"域名不在常见域名列表中",
+        u"用户名为空",
+        u"用户名含无效字符",
+        u"域名格式无效",
     };
     return QString::fromUtf16(kNames[static_cast<std::size_t>(change)]);
 }
 
+LineStory RunStory::tell(std::string_view line, std::string_view entry) const {
+    // A line's entries differ, but for repeats, which tell the same story.
+    const std::span<const LineStory> stories = m_worker.tellEntries(line);
+    for (const LineStory& story : stories)
+        if (story.shown == entry)
+            return story;
+    return stories.front();
+}
+
 QString RunStory::toolTip(std::string_view line, std::string_view entry) const {
-    const LineStory story = tell(line);
+    const LineStory story = tell(line, entry);
     QStringList repairs, reasons;
     story.changes.forEach(
         [&](Change change) { (IsReason(change) ? reasons : repairs) << ChangeName(change); });

@@ -19,9 +19,10 @@ public:
     RunStory(std::shared_ptr<const Command> command, ListText text)
         : m_command(std::move(command)), m_worker(*m_command), m_text(text) {}
 
-    /// The story of an imported line under the command that ran; its texts
-    /// stay valid until the next call.
-    [[nodiscard]] LineStory tell(std::string_view line) const { return m_worker.tell(line); }
+    /// The story of the entry made from an imported line under the command
+    /// that ran (a line makes several with some options); its texts stay
+    /// valid until the next call.
+    [[nodiscard]] LineStory tell(std::string_view line, std::string_view entry) const;
     /// The tooltip of an entry made from line.
     [[nodiscard]] QString toolTip(std::string_view line, std::string_view entry) const;
 

@@ -722,9 +722,14 @@ void TForm1::SpeedButton5Click() {
 // Both commands: built from the window's lists as they are now, kept for the
 // entries' stories, and run over the imported lines.
 ViewCounts TForm1::runListCommand(std::variant<Correct, Filter> what) {
+    // The 选项 menu's four options as they are now, kept with the run so that
+    // the entries' stories are told as they were made.
+    const ListOptions chosen = listOptions();
+    const options::Options options{{chosen.foldWidth, chosen.extract, chosen.joinDots},
+                                   chosen.strict};
     const auto command = std::make_shared<const Command>(
         std::move(what), DomainListLines(AddressList.text.encode(memoText())),
-        AddressList.text.codePage());
+        AddressList.text.codePage(), options);
     setStory(std::make_shared<RunStory>(command, AddressList.text));
     for (ResultModel* model : {m_meets, m_fails})
         model->setComparison(command->comparison());
@@ -805,7 +810,8 @@ void TForm1::exportReport(ResultView view) {
         for (std::size_t i = 0; i < entries.entries().size(); ++i) {
             const std::uint32_t line = entries.lineOf(i);
             const std::string_view original = AddressList.lines[line];
-            if (!report.add(line + std::uint64_t{1}, original, m_story->tell(original), &error))
+            if (!report.add(line + std::uint64_t{1}, original,
+                            m_story->tell(original, entries.entries()[i]), &error))
                 throw CommandError(error);
             if ((i + 1) % kExportProgressEvery == 0)
                 m_progress->update(i + 1);

@@ -10,9 +10,10 @@ namespace {
 constexpr const char* kUsage =
     "usage: quorvel-cli correct [--two TEXT] [--three TEXT] [--four TEXT] [--domains FILE]\n"
     "                           [--threads N] [--encoding NAME] [--report FILE] [--stats]\n"
-    "                           [--unique] INPUT MEETS FAILS\n"
+    "                           [--unique] [OPTIONS] INPUT MEETS FAILS\n"
     "       quorvel-cli filter [--domains FILE] [--threads N] [--encoding NAME]\n"
-    "                          [--report FILE] [--stats] [--unique] INPUT MEETS FAILS\n"
+    "                          [--report FILE] [--stats] [--unique] [OPTIONS]\n"
+    "                          INPUT MEETS FAILS\n"
     "       quorvel-cli check-domains [--dns-server ADDR[:PORT]]... [--timeout MS] [--tries N]\n"
     "                                 [--concurrency N] [--cache FILE] [--encoding NAME]\n"
     "                                 [--report FILE] INPUT ALIVE DEAD\n"
@@ -59,7 +60,20 @@ constexpr const char* kUsage =
     "                                status)\n"
     "  INPUT, MEETS, FAILS           files; '-' is standard input or output\n"
     "  --help, -h                    this help\n"
-    "  --version                     the version\n";
+    "  --version                     the version\n"
+    "\n"
+    "OPTIONS, each off by default (codes in the report: width, extract, dots,\n"
+    "local-empty, local-invalid, domain-invalid):\n"
+    "  --fold-width                  full-width forms, U+3000 and the ideographic full\n"
+    "                                stops become their ASCII twins before the rules\n"
+    "  --extract                     every token of a line that holds an '@' becomes an\n"
+    "                                entry of its own (separators: blanks, , ; < > ( ) [ ]\n"
+    "                                \" ' : and their CJK forms); counts, --unique and the\n"
+    "                                report's rows are then per entry, the total per line\n"
+    "  --join-dots                   each run of '.' in an entry becomes one '.'\n"
+    "  --strict                      an entry also fails when its form is no deliverable\n"
+    "                                address (an empty or invalid local part, a domain\n"
+    "                                that is no host name)\n";
 
 } // namespace
 
@@ -109,10 +123,17 @@ std::optional<int> parseArguments(int argc, char** argv, Arguments& o, std::ostr
             hasValue = true;
         }
         const bool correctOption = name == "--two" || name == "--three" || name == "--four";
-        if (name == "--stats" || name == "--unique") {
+        bool* const flag = name == "--stats"        ? &o.stats
+                           : name == "--unique"     ? &o.unique
+                           : name == "--fold-width" ? &o.options.line.foldWidth
+                           : name == "--extract"    ? &o.options.line.extract
+                           : name == "--join-dots"  ? &o.options.line.joinDots
+                           : name == "--strict"     ? &o.options.strict
+                                                    : nullptr;
+        if (flag) {
             if (hasValue)
                 return usageError(err, name + " takes no value");
-            (name == "--stats" ? o.stats : o.unique) = true;
+            *flag = true;
             continue;
         }
         const bool common = name == "--domains" || name == "--threads" || name == "--encoding" ||

@@ -7,6 +7,7 @@
 
 #include "Defaults.h"
 #include "Encoding.h"
+#include "Options.h"
 
 namespace quorvel::cli {
 
@@ -22,6 +23,7 @@ struct Arguments {
     std::optional<std::string> report; // the CSV report's path
     bool stats = false;                // a line per code after the summary
     bool unique = false;               // entries that repeat an earlier one are dropped
+    options::Options options;          // --fold-width, --extract, --join-dots, --strict
 
     /// Is each line to be explained?
     [[nodiscard]] bool explains() const { return report.has_value() || stats; }

@@ -14,11 +14,16 @@
 
 namespace quorvel::cli {
 
-/// What a batch's lines tell of themselves, for --report and --stats.
+/// Set in a row's end when the row is of the same line as the one before:
+/// with the options, a line may make several entries.
+inline constexpr std::uint64_t kSameLine = std::uint64_t{1} << 63;
+
+/// What a batch's entries tell of themselves, for --report and --stats.
 struct Explained {
-    ByteBuffer rows;                    ///< each row's fields after its line number
-    std::vector<std::uint32_t> rowEnds; ///< where each row ends in rows
-    /// Lines that carry each change, then lines with a suggestion.
+    ByteBuffer rows; ///< each row's fields after its line number
+    /// Where each row ends in rows, with kSameLine.
+    std::vector<std::uint64_t> rowEnds;
+    /// Entries that carry each change, then entries with a suggestion.
     std::array<std::uint64_t, kChangeCount + 1> tally{};
 
     void clear() {

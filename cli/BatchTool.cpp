@@ -205,11 +205,14 @@ private:
     void writeRows(const Batch& b) {
         m_rows.clear();
         std::uint64_t line = m_total - b.out.lines;
-        std::uint32_t start = 0;
+        std::uint64_t start = 0;
         const char* fields = b.explained.rows.data();
-        for (const std::uint32_t end : b.explained.rowEnds) {
+        for (const std::uint64_t marked : b.explained.rowEnds) {
+            const std::uint64_t end = marked & ~kSameLine;
+            if ((marked & kSameLine) == 0)
+                ++line;
             char* const row = m_rows.tail(20 + (end - start));
-            char* to = std::to_chars(row, row + 20, ++line).ptr;
+            char* to = std::to_chars(row, row + 20, line).ptr;
             std::memcpy(to, fields + start, end - start);
             m_rows.commit(static_cast<std::size_t>(to + (end - start) - row));
             start = end;
@@ -265,7 +268,7 @@ int runCommand(const Arguments& o, std::ostream& out, std::ostream& err) {
     std::variant<Correct, Filter> what = Filter{};
     if (o.command == Arguments::Command::Correct)
         what = Correct{o.two, o.three, o.four};
-    const Command command(std::move(what), std::move(domains), page);
+    const Command command(std::move(what), std::move(domains), page, o.options);
 
     const unsigned threads = threadsFor(o, input);
     const Worker worker(command, o.explains(), o.report.has_value(), threads);

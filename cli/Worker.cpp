@@ -27,17 +27,21 @@ void Worker::process(Batch& batch, unsigned thread) const {
     }
     // Each line explained: for --report and --stats.
     Explained& explained = batch.explained;
-    batch.textEnded =
-        !worker.explain(batch.text, batch.out, [&](std::string_view line, const LineStory& story) {
+    batch.textEnded = !worker.explain(
+        batch.text, batch.out,
+        [&](std::string_view line, const LineStory& story, std::size_t entry) {
             story.changes.forEach(
                 [&](Change change) { ++explained.tally[static_cast<std::size_t>(change)]; });
             if (!story.suggestion.empty())
                 ++explained.tally[kChangeCount];
             if (m_rows) {
-                const ReportRow row = ReportRowOf(0, line, story);
+                const ReportRow row =
+                    ReportRowOf(0, entry == 0 ? line : RepeatedOriginal(line), story);
                 char* to = explained.rows.tail(ReportFieldsBound(row));
                 explained.rows.commit(static_cast<std::size_t>(WriteReportFields(to, row) - to));
-                explained.rowEnds.push_back(static_cast<std::uint32_t>(explained.rows.size()));
+                // A line's later entries share its number.
+                explained.rowEnds.push_back(std::uint64_t{explained.rows.size()} |
+                                            (entry != 0 ? kSameLine : 0));
             }
         });
 }

@@ -1,12 +1,13 @@
 #include "Command.h"
 
 #include "CorrectAndSeparate.h"
+#include "OptionRules.h"
 
 namespace quorvel {
 
 Command::Command(std::variant<Correct, Filter> what, std::vector<std::string> domains,
-                 CodePage page)
-    : m_what(std::move(what)), m_domainLines(std::move(domains)), m_page(page) {
+                 CodePage page, options::Options options)
+    : m_what(std::move(what)), m_domainLines(std::move(domains)), m_page(page), m_options(options) {
     if (filters())
         m_domains.emplace(m_domainLines, page);
 }
@@ -20,21 +21,49 @@ EntryComparison Command::comparison() const {
     return filters() ? DomainIgnoringCaseIn(m_page) : EntryComparison::Bytes;
 }
 
+// Which loop runs is chosen here, once a run: without options, the plain
+// rules' loops, exactly as they are.
 ViewCounts Command::run(const ByteList& lines, ResultViews& views) const {
-    if (m_domains)
-        return FilterMainstream(lines, *m_domains, views);
-    return CorrectAndSeparate(lines, lists(), views);
+    if (!m_options.any()) {
+        if (m_domains)
+            return FilterMainstream(lines, *m_domains, views);
+        return CorrectAndSeparate(lines, lists(), views);
+    }
+    options::LinePreparer preparer(m_options.line, m_page);
+    if (m_domains) {
+        LookupScratch scratch;
+        return EntriesOfList(
+            lines, WithOptions<FilterEntryRules>{{*m_domains, scratch}, preparer, m_options.strict},
+            views);
+    }
+    Corrector corrector(lists());
+    return EntriesOfList(
+        lines, WithOptions<CorrectEntryRules>{{corrector}, preparer, m_options.strict}, views);
 }
 
 Command::Worker::Worker(const Command& command) : m_command(command) {
     if (!command.filters())
         m_corrector.emplace(command.lists());
+    if (command.options().any())
+        m_preparer.emplace(command.options().line, command.page());
 }
 
 bool Command::Worker::run(std::string_view text, LineOutputs& outputs) {
+    if (m_preparer)
+        return runWithOptions(text, outputs);
     if (m_corrector)
         return CorrectText(text, *m_corrector, outputs);
     return FilterText(text, *m_command.m_domains, outputs);
+}
+
+bool Command::Worker::runWithOptions(std::string_view text, LineOutputs& outputs) {
+    const bool strict = m_command.options().strict;
+    if (m_corrector)
+        return EntriesOfText(
+            text, WithOptions<CorrectEntryRules>{{*m_corrector}, *m_preparer, strict}, outputs);
+    return EntriesOfText(
+        text, WithOptions<FilterEntryRules>{{*m_command.m_domains, m_scratch}, *m_preparer, strict},
+        outputs);
 }
 
 const DomainSuggester& Command::suggester() const {
@@ -45,8 +74,10 @@ const DomainSuggester& Command::suggester() const {
 LineTeller& Command::Worker::teller() {
     if (!m_teller)
         m_teller = m_command.m_domains
-                       ? std::make_unique<LineTeller>(*m_command.m_domains, m_command.suggester())
-                       : std::make_unique<LineTeller>(m_command.lists(), m_command.suggester());
+                       ? std::make_unique<LineTeller>(*m_command.m_domains, m_command.suggester(),
+                                                      m_command.options())
+                       : std::make_unique<LineTeller>(m_command.lists(), m_command.suggester(),
+                                                      m_command.options());
     return *m_teller;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,6 +21,7 @@
 #include "Entries.h"
 #include "LineStory.h"
 #include "MainstreamFilter.h"
+#include "Options.h"
 #include "ResultViews.h"
 
 namespace quorvel {
@@ -35,19 +37,24 @@ class Command {
 public:
     /// domains: the common domains, which the filter looks up and which
     /// suggestions come from. page: how the list's bytes form characters.
-    Command(std::variant<Correct, Filter> what, std::vector<std::string> domains, CodePage page);
+    /// options: the steps around the rules (选项, --fold-width ...), all off
+    /// by default.
+    Command(std::variant<Correct, Filter> what, std::vector<std::string> domains, CodePage page,
+            options::Options options = {});
     Command(const Command&) = delete; // its lookup and suggester point into it
     Command& operator=(const Command&) = delete;
 
     [[nodiscard]] bool filters() const { return std::holds_alternative<Filter>(m_what); }
     [[nodiscard]] CodePage page() const { return m_page; }
+    [[nodiscard]] const options::Options& options() const { return m_options; }
     /// When two entries repeat one another (去除重复项, --unique): the
     /// filter finds domains without regard to case, and its entries repeat
     /// one another in the same way.
     [[nodiscard]] EntryComparison comparison() const;
 
-    /// The whole command over lines: clears both views, appends one entry
-    /// per line in order, and returns the views' counts.
+    /// The whole command over lines: clears both views, appends each line's
+    /// entries (one, unless an option takes several out of a line) in
+    /// order, each with its line's index, and returns the views' counts.
     ViewCounts run(const ByteList& lines, ResultViews& views) const;
 
     /// What one thread needs to run the command: a corrector's remembered
@@ -59,19 +66,27 @@ public:
         /// The command over a whole text (see EntriesOfText). Returns false
         /// when a zero byte ended the text.
         bool run(std::string_view text, LineOutputs& outputs);
-        /// The same, telling each line's story to told(line, story) as well.
+        /// The same, telling each entry's story to told(line, story, entry)
+        /// as well, entry counting a line's entries from 0.
         template <class Told>
         bool explain(std::string_view text, LineOutputs& outputs, Told&& told);
-        /// The story of one line; its texts stay valid until the next call.
+        /// The story of one line's first entry; its texts stay valid until
+        /// the next call.
         [[nodiscard]] LineStory tell(std::string_view line) { return teller().tell(line); }
+        /// The stories of all of one line's entries, in order.
+        [[nodiscard]] std::span<const LineStory> tellEntries(std::string_view line) {
+            return teller().tellEntries(line);
+        }
 
     private:
         LineTeller& teller();
+        bool runWithOptions(std::string_view text, LineOutputs& outputs);
 
         const Command& m_command;
         std::optional<Corrector> m_corrector;
         LookupScratch m_scratch;
         std::unique_ptr<LineTeller> m_teller;
+        std::optional<options::LinePreparer> m_preparer; // with an option on
     };
 
 private:
@@ -80,6 +95,7 @@ private:
     std::variant<Correct, Filter> m_what;
     std::vector<std::string> m_domainLines;
     CodePage m_page;
+    options::Options m_options;
     std::optional<DomainList> m_domains; // for the filter
     // Made when a line's story is first told: few runs need it, and a long
     // list of domains takes a while.
@@ -88,14 +104,37 @@ private:
     mutable std::optional<DomainSuggester> m_suggester;
 };
 
+namespace detail {
+// Each line's entries told and put, for a run with options.
+template <class Told> struct ToldEntries {
+    static constexpr bool kEntriesOfLine = true;
+    LineTeller& teller;
+    Told& told;
+    ByteBuffer shown{};
+    template <class Put> void entries(std::string_view line, Put&& put) {
+        std::size_t entry = 0;
+        for (const LineStory& story : teller.tellEntries(line)) {
+            told(line, story, entry++);
+            // The driver reads past an entry's end, and a story's texts have
+            // no slack after them.
+            shown.clear();
+            shown.append(story.shown);
+            put(story.meets ? ResultView::Meets : ResultView::Fails, shown.view());
+        }
+    }
+};
+} // namespace detail
+
 template <class Told>
 bool Command::Worker::explain(std::string_view text, LineOutputs& outputs, Told&& told) {
     LineTeller& t = teller();
+    if (m_command.options().any())
+        return EntriesOfText(text, detail::ToldEntries<Told>{t, told}, outputs);
     return EntriesOfText(
         text,
         [&](std::string_view line, char* room, bool& meets) {
             const LineStory story = t.tell(line);
-            told(line, story);
+            told(line, story, std::size_t{0});
             meets = story.meets;
             std::memcpy(room, story.shown.data(), story.shown.size());
             return std::string_view(room, story.shown.size());

@@ -9,9 +9,13 @@
 
 namespace quorvel {
 
-/// In the order reports list them: the repairs in the order the rules make
-/// them, then the reasons an address fails.
+/// In the order reports list them: the repairs in the order they are made
+/// (the options' steps before the rules'), then the reasons an address fails
+/// (the strict check's after the rules').
 enum class Change : std::uint8_t {
+    Width,           ///< full-width forms folded to ASCII (--fold-width)
+    Extract,         ///< taken out of a longer line (--extract)
+    Dots,            ///< a run of dots joined (--join-dots)
     Trim,            ///< blanks and control bytes trimmed off the ends
     Lower,           ///< upper-case ASCII lowered
     At,              ///< an "@" repaired
@@ -26,10 +30,16 @@ enum class Change : std::uint8_t {
     LocalTooLong,    ///< reason: the local part is over 20 bytes
     DomainTooLong,   ///< reason: the domain is over 30 bytes
     DomainNotCommon, ///< reason: the domain is not on the common-domain list
+    LocalEmpty,      ///< reason (--strict): the local part is empty
+    LocalInvalid,    ///< reason (--strict): the local part is no dot-atom
+    DomainInvalid,   ///< reason (--strict): the domain is no host name
 };
-inline constexpr std::size_t kChangeCount = 14;
+inline constexpr std::size_t kChangeCount = 20;
 
-inline constexpr std::array<std::string_view, kChangeCount> kChangeCodes = {"trim",
+inline constexpr std::array<std::string_view, kChangeCount> kChangeCodes = {"width",
+                                                                            "extract",
+                                                                            "dots",
+                                                                            "trim",
                                                                             "lower",
                                                                             "at",
                                                                             "no-at",
@@ -42,7 +52,10 @@ inline constexpr std::array<std::string_view, kChangeCount> kChangeCodes = {"tri
                                                                             "ending-not-listed",
                                                                             "local-too-long",
                                                                             "domain-too-long",
-                                                                            "domain-not-common"};
+                                                                            "domain-not-common",
+                                                                            "local-empty",
+                                                                            "local-invalid",
+                                                                            "domain-invalid"};
 
 [[nodiscard]] constexpr std::string_view ChangeCode(Change change) {
     return kChangeCodes[static_cast<std::size_t>(change)];
@@ -59,16 +72,17 @@ public:
     [[nodiscard]] constexpr bool empty() const { return m_bits == 0; }
     template <class F> constexpr void forEach(F&& f) const {
         for (std::size_t i = 0; i < kChangeCount; ++i)
-            if (m_bits & (1u << i))
+            if (m_bits & (std::uint32_t{1} << i))
                 f(static_cast<Change>(i));
     }
     friend constexpr bool operator==(Changes, Changes) = default;
 
 private:
-    static constexpr std::uint16_t bit(Change change) {
-        return static_cast<std::uint16_t>(1u << static_cast<unsigned>(change));
+    static constexpr std::uint32_t bit(Change change) {
+        return std::uint32_t{1} << static_cast<unsigned>(change);
     }
-    std::uint16_t m_bits = 0;
+    static_assert(kChangeCount <= 32);
+    std::uint32_t m_bits = 0;
 };
 
 } // namespace quorvel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "StrictCheck.h"
+
 namespace quorvel {
 namespace {
 
@@ -48,12 +50,43 @@ std::string_view LineTeller::suggest(std::string_view local, std::string_view do
     return listed ? joined(m_suggestion, local, *listed) : std::string_view();
 }
 
-LineStory LineTeller::tell(std::string_view line) {
+std::span<const LineStory> LineTeller::tellEntries(std::string_view line) {
     // A copy, which the slack that the one-pass forms read follows.
     m_line.clear();
     m_line.append(line);
-    line = m_line.view();
+    const std::span<const options::PreparedEntry> entries = m_preparer.prepare(m_line.view());
+    if (entries.size() == 1) {
+        m_stories.resize(1);
+        m_stories[0] = tellEntry(entries[0]);
+        return m_stories;
+    }
+    // Each story's texts are moved out of the buffers the next one reuses.
+    m_stories.clear();
+    m_texts.clear();
+    m_offsets.clear();
+    for (const options::PreparedEntry& entry : entries) {
+        const LineStory story = tellEntry(entry);
+        m_offsets.push_back(m_texts.size());
+        m_texts += story.shown;
+        m_offsets.push_back(m_texts.size());
+        m_texts += story.suggestion;
+        m_stories.push_back(story);
+    }
+    m_offsets.push_back(m_texts.size());
+    for (std::size_t i = 0; i < m_stories.size(); ++i) {
+        const std::string_view texts = m_texts;
+        const std::size_t* at = &m_offsets[2 * i];
+        m_stories[i].shown = texts.substr(at[0], at[1] - at[0]);
+        m_stories[i].suggestion = texts.substr(at[1], at[2] - at[1]);
+    }
+    return m_stories;
+}
+
+LineStory LineTeller::tellEntry(const options::PreparedEntry& entry) {
+    // Within the line's copy or the preparer's buffer: slack follows.
+    const std::string_view line = entry.text;
     LineStory story;
+    bool suggests = true;
     if (m_corrector) {
         m_shown.resize(line.size() + 32);
         story.shown = m_corrector->explainInto(line, m_shown.data(), story.meets, story.changes);
@@ -61,12 +94,31 @@ LineStory LineTeller::tell(std::string_view line) {
         const FilterVerdict v = FilterLine(line, *m_domains, m_scratch);
         story.meets = v.found;
         story.shown = v.atFirst ? joined(m_shown, {}, v.shown) : v.shown;
-        if (story.meets)
-            return story;
-        story.changes.add(Change::DomainNotCommon);
+        suggests = !story.meets;
+        if (!story.meets)
+            story.changes.add(Change::DomainNotCommon);
     }
+    if (entry.width)
+        story.changes.add(Change::Width);
+    if (entry.extract)
+        story.changes.add(Change::Extract);
+    if (entry.dots)
+        story.changes.add(Change::Dots);
     const std::size_t at = story.shown.find('@'); // the first: local parts hold none
-    story.suggestion = suggest(story.shown.substr(0, at), story.shown.substr(at + 1));
+    if (m_options.strict) {
+        // Told for entries that fail anyway too.
+        const options::StrictReasons r = options::CheckStrictEntry(story.shown, m_preparer.page());
+        if (r.localEmpty)
+            story.changes.add(Change::LocalEmpty);
+        if (r.localInvalid)
+            story.changes.add(Change::LocalInvalid);
+        if (r.domainInvalid)
+            story.changes.add(Change::DomainInvalid);
+        if (r.any())
+            story.meets = false;
+    }
+    if (suggests)
+        story.suggestion = suggest(story.shown.substr(0, at), story.shown.substr(at + 1));
     return story;
 }
 

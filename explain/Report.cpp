@@ -76,6 +76,9 @@ bool ReportWriter::open(const std::string& path, ListEncoding encoding, std::str
 
 bool ReportWriter::add(std::uint64_t line, std::string_view original, const LineStory& story,
                        std::string* error) {
+    if (line == m_lastLine)
+        original = RepeatedOriginal(original);
+    m_lastLine = line;
     AppendReportRow(m_rows, ReportRowOf(line, original, story));
     return m_rows.size() < kPiece || flush(error);
 }

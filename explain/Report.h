@@ -33,6 +33,15 @@ struct ReportRow {
     return {line, original, story.shown, story.meets, story.changes, story.suggestion};
 }
 
+/// The original in the rows of a line's later entries: the line again,
+/// unless it is so long that a row per entry would make the report grow as
+/// the square of the line (100,000 addresses on one line); then only its
+/// first row carries it.
+inline constexpr std::size_t kLongestRepeatedOriginal = 4096;
+[[nodiscard]] inline std::string_view RepeatedOriginal(std::string_view original) {
+    return original.size() <= kLongestRepeatedOriginal ? original : std::string_view();
+}
+
 /// Appends one row, ended by CR LF.
 void AppendReportRow(std::string& out, const ReportRow& row);
 
@@ -52,7 +61,8 @@ public:
     /// ReportPreamble), then the header.
     [[nodiscard]] bool open(const std::string& path, ListEncoding encoding, std::string* error);
     /// Adds the row of line number line (1-based), original, whose story is
-    /// story.
+    /// story. Rows of one line in a row after the first carry
+    /// RepeatedOriginal(original).
     [[nodiscard]] bool add(std::uint64_t line, std::string_view original, const LineStory& story,
                            std::string* error);
     /// Writes what is left and puts the file in place.
@@ -65,6 +75,7 @@ private:
 
     AtomicFileWriter m_file;
     std::string m_rows;
+    std::uint64_t m_lastLine = 0;
 };
 
 } // namespace quorvel

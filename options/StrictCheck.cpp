@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -80,12 +81,20 @@ bool IsLocalPartForm(std::string_view local, CodePage page) {
     return localCharactersAllowed(local, page);
 }
 
+bool StrictChecker::fails(std::string_view shown) {
+    const std::size_t at = shown.find('@');
+    if (at == 0 || at == std::string_view::npos)
+        return true; // local-empty
+    return !IsLocalPartForm(shown.substr(0, at), m_page) || !isHostName(shown.substr(at + 1));
+}
+
 StrictReasons CheckStrict(std::string_view local, std::string_view domain, CodePage page) {
     StrictReasons r;
     r.localEmpty = local.empty();
     r.localInvalid = !IsLocalPartForm(local, page);
-    r.domainInvalid =
-        hasHighByte(domain) ? !HostNameToAscii(domain, page).has_value() : !IsAsciiHostName(domain);
+    // Most domains are ASCII host names: one pass says so.
+    r.domainInvalid = !IsAsciiHostName(domain) &&
+                      (!hasHighByte(domain) || !HostNameToAscii(domain, page).has_value());
     return r;
 }
 

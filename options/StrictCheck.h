@@ -36,6 +36,15 @@ struct StrictReasons {
 [[nodiscard]] StrictReasons CheckStrict(std::string_view local, std::string_view domain,
                                         CodePage page);
 
+/// CheckStrict of an entry as a command shows it: the local part before its
+/// first "@", the domain after it; without one, the whole is the domain.
+[[nodiscard]] inline StrictReasons CheckStrictEntry(std::string_view shown, CodePage page) {
+    const std::size_t at = shown.find('@');
+    if (at == std::string_view::npos)
+        return CheckStrict({}, shown, page);
+    return CheckStrict(shown.substr(0, at), shown.substr(at + 1), page);
+}
+
 /// CheckStrict for a loop over many addresses, one per thread: it keeps the
 /// answers for recent ASCII domains, since a list's domains repeat and
 /// their check costs more than the lookup.
@@ -45,6 +54,9 @@ public:
 
     /// The same answer as CheckStrict(local, domain, page).
     [[nodiscard]] StrictReasons check(std::string_view local, std::string_view domain);
+    /// Whether CheckStrictEntry(shown, page) gives any reason: all that the
+    /// command loops ask.
+    [[nodiscard]] bool fails(std::string_view shown);
 
 private:
     [[nodiscard]] bool isHostName(std::string_view domain);

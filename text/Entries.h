@@ -10,8 +10,13 @@
 // to. room has space for line.size() + kEntryRoom bytes, and line is
 // followed by kLineSlack readable bytes. Rules that never use room say so
 // with a static constexpr bool kUsesRoom = false, and are then given none
-// over a text. Each command instantiates the loops once with its rules, so
-// that nothing is dispatched per line.
+// over a text. Rules that make any number of entries of a line (the options,
+// which take several addresses out of one line) say so with a static
+// constexpr bool kEntriesOfLine = true and are called as
+//     void rules.entries(std::string_view line, Put&& put)
+// calling put(view, entry) for each, in order; they use no room. Each
+// command instantiates the loops once with its rules, so that nothing is
+// dispatched per line.
 
 #include <cstring>
 #include <string_view>
@@ -27,22 +32,38 @@ namespace quorvel {
 /// The room the rules may use for a line's entry, beyond the line's size.
 inline constexpr std::size_t kEntryRoom = 32;
 
+template <class Rules> constexpr bool EntriesOfLine() {
+    if constexpr (requires { Rules::kEntriesOfLine; })
+        return Rules::kEntriesOfLine;
+    else
+        return false;
+}
+
 template <class Rules> constexpr bool UsesRoom() {
-    if constexpr (requires { Rules::kUsesRoom; })
+    if constexpr (EntriesOfLine<Rules>())
+        return false;
+    else if constexpr (requires { Rules::kUsesRoom; })
         return Rules::kUsesRoom;
     else
         return true;
 }
 
-/// One line's entry, handed to put(view, entry). A step that runs before the
-/// rules for every command (folding widths, say, or taking several entries
-/// from one line) goes here, and one that checks an entry after its verdict.
+/// One line's entries, handed to put(view, entry): one, or with rules that
+/// make their own (see above) any number. Steps that run before the rules
+/// for every command and checks after an entry's verdict wrap the rules so
+/// (command/OptionRules.h does for the options), and the loops stay as they
+/// are when none is asked for.
 template <class Rules, class Put>
 __attribute__((always_inline)) inline void EntryOfLine(std::string_view line, Rules& rules,
                                                        char* room, Put&& put) {
-    bool meets = false;
-    const std::string_view entry = rules(line, room, meets);
-    put(meets ? ResultView::Meets : ResultView::Fails, entry);
+    if constexpr (EntriesOfLine<std::remove_cvref_t<Rules>>()) {
+        (void)room;
+        rules.entries(line, put);
+    } else {
+        bool meets = false;
+        const std::string_view entry = rules(line, room, meets);
+        put(meets ? ResultView::Meets : ResultView::Fails, entry);
+    }
 }
 
 /// The entry of every line of lines appended to views, in order.

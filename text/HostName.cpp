@@ -1,5 +1,6 @@
 #include "HostName.h"
 
+#include <array>
 #include <memory>
 
 #include <unicode/uchar.h>
@@ -11,9 +12,25 @@
 namespace quorvel {
 namespace {
 
-bool isLabelByte(unsigned char b) {
-    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-';
-}
+enum : unsigned char {
+    kHostLetter = 1,
+    kHostDigit = 2,
+    kHostHyphen = 4,
+    kHostDot = 8,
+    kHostOther = 16
+};
+constexpr std::array<unsigned char, 256> kHostBytes = [] {
+    std::array<unsigned char, 256> t{};
+    for (auto& k : t)
+        k = kHostOther;
+    for (unsigned b = 'a'; b <= 'z'; ++b)
+        t[b] = t[b - 0x20] = kHostLetter;
+    for (unsigned b = '0'; b <= '9'; ++b)
+        t[b] = kHostDigit;
+    t['-'] = kHostHyphen;
+    t['.'] = kHostDot;
+    return t;
+}();
 
 bool isAscii(std::string_view s) {
     for (unsigned char b : s)
@@ -82,30 +99,38 @@ std::optional<std::u16string> decode(std::string_view domain, CodePage page) {
 } // namespace
 
 bool IsAsciiHostName(std::string_view s) {
-    if (s.empty() || s.size() > kMaxHostNameBytes)
+    const std::size_t n = s.size();
+    if (n == 0 || n > kMaxHostNameBytes)
         return false;
-    std::size_t labels = 0;
-    std::size_t start = 0;
-    bool allDigits = true;
-    for (;;) {
+    // One pass without branches on the bytes, for the strict check runs on
+    // every entry: a '.' or '-' may not follow a '.' or the start, nor a '.'
+    // a '-', nor either end the name; the last label needs a byte that is no
+    // digit. Only a name of more than 63 bytes can hold a label too long.
+    unsigned bad = 0, previous = kHostDot, dots = 0;
+    std::size_t lastDot = 0, lastNonDigit = 0; // positions + 1; 0: none
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned k = kHostBytes[static_cast<unsigned char>(s[i])];
+        bad |= k & kHostOther;
+        bad |= ((previous & (kHostDot | kHostHyphen)) != 0) & ((k & kHostDot) != 0);
+        bad |= ((previous & kHostDot) != 0) & ((k & kHostHyphen) != 0);
+        dots += (k & kHostDot) != 0;
+        lastDot = (k & kHostDot) != 0 ? i + 1 : lastDot;
+        lastNonDigit = (k & (kHostLetter | kHostHyphen)) != 0 ? i + 1 : lastNonDigit;
+        previous = k;
+    }
+    if (bad != 0 || (previous & (kHostDot | kHostHyphen)) != 0 || dots == 0 ||
+        lastNonDigit <= lastDot)
+        return false;
+    if (n <= kMaxLabelBytes)
+        return true;
+    for (std::size_t start = 0;;) {
         const std::size_t dot = s.find('.', start);
-        const std::string_view label =
-            s.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (label.empty() || label.size() > kMaxLabelBytes || label.front() == '-' ||
-            label.back() == '-')
+        if ((dot == std::string_view::npos ? n : dot) - start > kMaxLabelBytes)
             return false;
-        allDigits = true;
-        for (unsigned char b : label) {
-            if (!isLabelByte(b))
-                return false;
-            allDigits = allDigits && b >= '0' && b <= '9';
-        }
-        ++labels;
         if (dot == std::string_view::npos)
-            break;
+            return true;
         start = dot + 1;
     }
-    return labels >= 2 && !allDigits;
 }
 
 std::optional<std::string> HostNameToAscii(std::string_view domain, CodePage page) {

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void programAnswersWithoutDisplay_data();
     void programAnswersWithoutDisplay();
     void fileNamedLikeAnOption();
+    void optionsMakeEntriesWithTheirStories();
 
 private:
     template <class T = QWidget> T* control(const char* name) const {
@@ -629,6 +630,73 @@ void TestWindowOptions::fileNamedLikeAnOption() {
     m_form->importAtStart({QStringLiteral("quorvel"), QStringLiteral("--help")});
     QTest::qWait(50);
     QCOMPARE(DialogHook::takeMessages().size(), 0);
+}
+
+// The four options feed 校正分离 and 筛选主流: a line gives several
+// entries, each telling its line's story in the new words, and 去除重复项
+// works over entries. All off, the views are as they always were.
+void TestWindowOptions::optionsMakeEntriesWithTheirStories() {
+    const auto entries = [this](const char* view) {
+        const QAbstractItemModel* model = control<QAbstractItemView>(view)->model();
+        QStringList shown;
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown << model->index(row, 0).data().toString();
+        return shown;
+    };
+    const auto tip = [this](const char* view, int row) {
+        return control<QAbstractItemView>(view)
+            ->model()
+            ->index(row, 0)
+            .data(Qt::ToolTipRole)
+            .toString();
+    };
+    import(QByteArray("张三 <zhangsan＠qq.com\na@qq.com;b@163.com;a@qq.com\n@tom.com\n"));
+    const QStringList before{QStringLiteral("@张三 <zhangsan＠qq.com"),
+                             QStringLiteral("a@qq.com;b@163.com;a@qq.com"),
+                             QStringLiteral("@tom.com")};
+    click("SpeedButton2");
+    QCOMPARE(entries("ListView1"), before);
+    QCOMPARE(entries("ListView2"), QStringList{});
+
+    for (const char* option :
+         {"FoldWidthAction", "ExtractAction", "JoinDotsAction", "StrictAction"})
+        action(option)->trigger();
+    click("SpeedButton2");
+    QCOMPARE(entries("ListView1"),
+             (QStringList{QStringLiteral("zhangsan@qq.com"), QStringLiteral("a@qq.com"),
+                          QStringLiteral("b@163.com"), QStringLiteral("a@qq.com")}));
+    QCOMPARE(entries("ListView2"), QStringList{QStringLiteral("@tom.com")});
+    QCOMPARE(panel(3), QStringLiteral("4"));
+    QCOMPARE(tip("ListView1", 0), QStringLiteral("zhangsan@qq.com\n原始：张三 <zhangsan＠qq.com\n"
+                                                 "修复：全角转半角、从整行提取"));
+    QCOMPARE(tip("ListView1", 2),
+             QStringLiteral("b@163.com\n原始：a@qq.com;b@163.com;a@qq.com\n修复：从整行提取"));
+    QCOMPARE(tip("ListView2", 0), QStringLiteral("@tom.com\n原始：@tom.com\n原因：用户名为空"));
+
+    // 去除重复项 over the entries of one line.
+    auto* menu = m_form->findChild<QMenu*>(QStringLiteral("ListView1Menu"));
+    QVERIFY(menu);
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("去除重复项"))
+            a->trigger();
+    QCOMPARE(entries("ListView1"),
+             (QStringList{QStringLiteral("zhangsan@qq.com"), QStringLiteral("a@qq.com"),
+                          QStringLiteral("b@163.com")}));
+    QCOMPARE(tip("ListView1", 2),
+             QStringLiteral("b@163.com\n原始：a@qq.com;b@163.com;a@qq.com\n修复：从整行提取"));
+
+    // 筛选主流 with the same options, then all off again.
+    click("SpeedButton5");
+    QCOMPARE(entries("ListView2"), QStringList{QStringLiteral("@tom.com")});
+    QCOMPARE(tip("ListView2", 0), QStringLiteral("@tom.com\n原始：@tom.com\n原因：用户名为空"));
+    for (const char* option :
+         {"FoldWidthAction", "ExtractAction", "JoinDotsAction", "StrictAction"})
+        action(option)->trigger();
+    click("SpeedButton2");
+    QCOMPARE(entries("ListView1"), before);
+    QCOMPARE(tip("ListView1", 0),
+             QStringLiteral("@张三 <zhangsan＠qq.com\n原始：张三 <zhangsan＠qq.com\n"
+                            "修复：没有\"@\"，整行作为域名"));
 }
 
 QTEST_MAIN(TestWindowOptions)

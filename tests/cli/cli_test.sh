@@ -281,5 +281,69 @@ for list in utf8 utf16 mixed gbk; do
     check "report of a $list list: outputs" equals "$outputs" "$want"
 done
 
+# The four options: a report row per entry, whose line and original repeat
+# for the entries of one line; the summary counts lines, then entries, and
+# --stats and --unique go by entries. The same in GBK.
+ALL="--fold-width --extract --join-dots --strict"
+printf '张三 <zhangsan＠qq.com\na@qq.com;b@163.com;a@qq.com\nchen1161@qq..com\n@tom.com\n' >"$WORK/typed.utf8"
+iconv -f UTF-8 -t GBK "$WORK/typed.utf8" >"$WORK/typed.gbk"
+for list in utf8 gbk; do
+    # shellcheck disable=SC2086 # the options are words
+    "$CLI" correct $ALL --stats --report "$WORK/r.csv" "$WORK/typed.$list" "$WORK/m" "$WORK/f" >"$WORK/out"
+    # a UTF-8 list's report starts with a mark
+    report=$(tr -d '\r' <"$WORK/r.csv" | sed '1s/^\xef\xbb\xbf//')
+    [ "$list" = gbk ] && report=$(printf '%s' "$report" | iconv -f GBK -t UTF-8)
+    check "options report ($list)" equals "$report" "line,original,result,verdict,repairs,reasons,suggestion
+1,张三 <zhangsan＠qq.com,zhangsan@qq.com,meets,width extract,,
+2,a@qq.com;b@163.com;a@qq.com,a@qq.com,meets,extract,,
+2,a@qq.com;b@163.com;a@qq.com,b@163.com,meets,extract,,
+2,a@qq.com;b@163.com;a@qq.com,a@qq.com,meets,extract,,
+3,chen1161@qq..com,chen1161@qq.com,meets,dots,,
+4,@tom.com,@tom.com,fails,,local-empty,"
+    check "options summary and stats ($list)" equals "$(cat "$WORK/out")" \
+        "$(printf '总数：4 符合：5 不符：1\nwidth\t1\nextract\t4\ndots\t1\nlocal-empty\t1')"
+done
+# shellcheck disable=SC2086
+"$CLI" filter $ALL --unique "$WORK/typed.utf8" "$WORK/m" "$WORK/f" >"$WORK/out"
+check "options unique by entries" equals "$(cat "$WORK/out"):$(cat "$WORK/m" "$WORK/f" | tr '\n' ' ')" \
+    "总数：4 符合：4 不符：1 重复：1:zhangsan@qq.com a@qq.com b@163.com chen1161@qq.com @tom.com "
+
+# With the options, any bytes give a valid report too: a line of 100,000
+# tokens, a token of 3 MB, lone lead bytes at lines' ends.
+csv_entry_rows() { # report input: a row per entry, each line's rows in order, every line's
+    python3 - "$1" "$2" <<'PY'
+import csv, sys
+csv.field_size_limit(sys.maxsize)
+with open(sys.argv[1], newline="", encoding="latin-1") as f:
+    rows = list(csv.reader(f))
+with open(sys.argv[2], "rb") as f:
+    data = f.read().split(b"\0")[0]
+lines = data.decode("latin-1").replace("\r\n", "\n").replace("\r", "\n").split("\n")
+if lines and lines[-1] == "":
+    lines.pop()
+assert rows[0][0] == "line", rows[0]
+seen = 0
+for row in rows[1:]:
+    n = int(row[0])
+    # a line's later rows leave out an original of more than 4096 bytes
+    original = lines[n - 1] if n == seen + 1 or len(lines[n - 1]) <= 4096 else ""
+    assert len(row) == 7 and n in (seen, seen + 1) and row[1] == original, row[:2]
+    assert row[3] in ("meets", "fails"), row
+    seen = n
+assert seen == len(lines), (seen, len(lines))
+PY
+}
+{ for i in $(seq 1 100000); do printf 'u%d@qq.com;' "$i"; done; printf '\n'; cat "$WORK/odd"
+  head -c 3000000 /dev/zero | tr '\0' 'y'; printf '@qq.com x\n'
+  printf 'a@b.cn \xa3\na@b.cn\xa3\n\xa3\xa3\n'; } >"$WORK/odd-options"
+for cmd in correct filter; do
+    # shellcheck disable=SC2086
+    "$CLI" $cmd $ALL --encoding gbk --report "$WORK/r.csv" "$WORK/odd-options" "$WORK/m" "$WORK/f" \
+        >"$WORK/out"; rc=$?
+    check "$cmd options odd bytes report" equals "$rc" 0
+    check "$cmd options odd bytes read back" csv_entry_rows "$WORK/r.csv" "$WORK/odd-options"
+    check "$cmd options: the tokens' entries" test "$(grep -c '^1,' "$WORK/r.csv")" -eq 100000
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -6,11 +6,13 @@
 #include <set>
 
 #include "ByteBuffer.h"
+#include "Command.h"
 #include "CorrectAddress.h"
 #include "CorrectAndSeparate.h"
 #include "DefaultDomains.h"
 #include "Defaults.h"
 #include "DomainKey.h"
+#include "FakeViews.h"
 #include "LineSplitter.h"
 #include "ListGenerator.h"
 #include "MainstreamFilter.h"
@@ -266,4 +268,76 @@ TEST(GeneratedList, BlocksCutAtCompleteLinesSplitLikeTheWhole) {
     }
     SplitLines(rest, [&](std::string_view l) { blocks.emplace_back(l); });
     EXPECT_EQ(blocks, whole);
+}
+
+// Each option and all four, under both commands: the loop over lines, the
+// loop over a text and the stories give the same entries, each with its
+// line; and a line of ASCII bytes with no separator and no ".." comes out
+// as the command without options makes it.
+TEST(GeneratedList, OptionsAgreeAcrossLoopsAndLeavePlainLinesAlone) {
+    const std::string text = generated(6, 20000) + "\n" + awkwardLines();
+    ByteList lines;
+    SplitLines(text, [&](std::string_view line) { lines.append(line); });
+    const auto untouched = [](std::string_view line) {
+        for (const char c : line)
+            if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F ||
+                std::string_view(",;<>()[]\"':").find(c) != std::string_view::npos)
+                return false;
+        return line.find("..") == std::string_view::npos;
+    };
+    const options::Options settings[] = {
+        {{true, false, false}, false}, {{false, true, false}, false}, {{false, false, true}, false},
+        {{false, false, false}, true}, {{true, true, true}, true},
+    };
+    const std::vector<std::string> domains(defaults::CommonDomains.begin(),
+                                           defaults::CommonDomains.end());
+    for (const bool filters : {false, true}) {
+        std::variant<Correct, Filter> what = Filter{};
+        if (!filters)
+            what = Correct{std::string(defaults::TwoLetterSuffixes),
+                           std::string(defaults::ThreeLetterSuffixes),
+                           std::string(defaults::FourLetterSuffixes)};
+        const Command plain(what, domains, CodePage::Cp936);
+        for (const options::Options& o : settings) {
+            const Command command(what, domains, CodePage::Cp936, o);
+            FakeViews views;
+            command.run(lines, views);
+            // The entries in order across both views, from the stories.
+            Command::Worker worker(command);
+            std::string told[2];
+            std::vector<std::uint64_t> lineOf;
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                for (const LineStory& s : worker.tellEntries(lines[i])) {
+                    told[s.meets ? 0 : 1] += std::string(s.shown) + "\n";
+                    lineOf.push_back(i);
+                }
+            std::string viewed[2];
+            for (const std::string& e : views.meets)
+                viewed[0] += e + "\n";
+            for (const std::string& e : views.fails)
+                viewed[1] += e + "\n";
+            EXPECT_EQ(firstDifference(viewed[0], told[0]), "");
+            EXPECT_EQ(firstDifference(viewed[1], told[1]), "");
+            EXPECT_EQ(views.lines, lineOf);
+            LineOutputs out;
+            EXPECT_TRUE(worker.run(bufferOf(text).view(), out));
+            EXPECT_EQ(firstDifference(out.list(ResultView::Meets).view(), told[0]), "");
+            EXPECT_EQ(firstDifference(out.list(ResultView::Fails).view(), told[1]), "");
+            EXPECT_EQ(out.lines, lines.size());
+            if (o.strict)
+                continue;
+            // Lines no option touches tell the story they tell without options.
+            Command::Worker plainWorker(plain);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (!untouched(lines[i]))
+                    continue;
+                const auto stories = worker.tellEntries(lines[i]);
+                ASSERT_EQ(stories.size(), 1u) << lines[i];
+                const LineStory want = plainWorker.tell(lines[i]);
+                ASSERT_EQ(stories[0].shown, want.shown) << lines[i];
+                ASSERT_EQ(stories[0].meets, want.meets) << lines[i];
+                ASSERT_EQ(stories[0].changes, want.changes) << lines[i];
+            }
+        }
+    }
 }

@@ -144,9 +144,10 @@ TEST(ReportRow, longestRowFitsItsRoom) {
     AppendReportRow(out, row);
     const std::string quoted = '"' + std::string(2000, '"') + '"';
     EXPECT_EQ(out, "18446744073709551615," + quoted + ',' + quoted +
-                       ",fails,trim lower at no-at domain-cap local-run domain-run domain-edge "
-                       "ending-cut local-edge,ending-not-listed local-too-long domain-too-long "
-                       "domain-not-common," +
+                       ",fails,width extract dots trim lower at no-at domain-cap local-run "
+                       "domain-run domain-edge ending-cut local-edge,ending-not-listed "
+                       "local-too-long domain-too-long domain-not-common local-empty "
+                       "local-invalid domain-invalid," +
                        quoted + "\r\n");
     EXPECT_LE(out.size() - 21, ReportFieldsBound(row));
 }

@@ -1,0 +1,69 @@
+#pragma once
+// A command's rules with the options around them, for the one driver
+// (text/Entries.h): each line goes through the line preparer (fold, extract,
+// join dots), each of its entries through the rules, and with --strict each
+// entry that meets the conditions through the strict check. Made only when
+// an option is on, so that the loops without options are the plain rules'.
+
+#include <cstring>
+#include <string_view>
+
+#include "ByteBuffer.h"
+#include "CorrectAddress.h"
+#include "Entries.h"
+#include "LinePreparer.h"
+#include "MainstreamFilter.h"
+#include "StrictCheck.h"
+
+namespace quorvel {
+
+/// 校正分离's rules, one entry per line.
+struct CorrectEntryRules {
+    Corrector& corrector;
+    std::string_view operator()(std::string_view line, char* room, bool& meets) {
+        return corrector.correctInto(line, room, meets);
+    }
+};
+
+/// 筛选主流's rules, one entry per line: the line's first bytes, or "@" and
+/// the domain, made in room.
+struct FilterEntryRules {
+    const DomainList& domains;
+    LookupScratch& scratch;
+    std::string_view operator()(std::string_view line, char* room, bool& meets) {
+        const FilterVerdict v = FilterLine(line, domains, scratch);
+        meets = v.found;
+        if (!v.atFirst)
+            return v.shown;
+        room[0] = '@';
+        std::memcpy(room + 1, v.shown.data(), v.shown.size());
+        return {room, 1 + v.shown.size()};
+    }
+};
+
+/// Rules, with the options around them; several entries a line.
+template <class Rules> struct WithOptions {
+    static constexpr bool kEntriesOfLine = true;
+
+    Rules rules;
+    options::LinePreparer& preparer;
+    bool strict;
+    ByteBuffer room{};
+    options::StrictChecker checker{preparer.page()};
+
+    template <class Put> void entries(std::string_view line, Put&& put) {
+        for (const options::PreparedEntry& e : preparer.prepare(line)) {
+            bool meets = false;
+            // Each entry goes to its list before the next is made here.
+            room.clear();
+            const std::string_view entry =
+                rules(e.text, room.tail(e.text.size() + kEntryRoom), meets);
+            // An entry that fails already fails; its reasons are the story's.
+            if (strict && meets && checker.fails(entry))
+                meets = false;
+            put(meets ? ResultView::Meets : ResultView::Fails, entry);
+        }
+    }
+};
+
+} // namespace quorvel
