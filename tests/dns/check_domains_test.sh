@@ -35,8 +35,12 @@ free_port() {
 fake_server() {
     python3 "$HERE/fake_server.py" "$1" >"$WORK/fake.port" &
     pids+=($!)
-    for _ in $(seq 100); do [ -s "$WORK/fake.port" ] && break; sleep 0.05; done
+    # Python may take seconds to start on a loaded machine: wait for the
+    # whole line with the port, not for a fixed time.
+    for _ in $(seq 600); do grep -q '^[0-9]*$' "$WORK/fake.port" 2>/dev/null &&
+        [ "$(tail -c 1 "$WORK/fake.port" | od -An -c | tr -d ' ')" = '\n' ] && break; sleep 0.1; done
     fake_port=$(cat "$WORK/fake.port")
+    [ -n "$fake_port" ] || { echo "the fake $1 server did not start"; exit 1; }
 }
 
 # unbound, answering from the fixture's zone only
