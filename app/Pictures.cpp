@@ -12,7 +12,7 @@ namespace quorvel {
 namespace {
 
 // The pictures are designed on a grid of 16 units. The pixel-drawn ones stay
-// exactly as designed; the larger sizes are their SVG twins, rendered at build
+// exactly as drawn; the larger sizes are their SVG twins, rendered at build
 // time to NAME-SIDE.png (app/CMakeLists.txt makes the same sizes).
 constexpr int kDesignGrid = 16;
 
