@@ -2,6 +2,8 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -42,9 +44,6 @@ bool isAscii(std::string_view s) {
 struct IdnaCloser {
     void operator()(UIDNA* p) const { uidna_close(p); }
 };
-struct ConverterCloser {
-    void operator()(UConverter* p) const { ucnv_close(p); }
-};
 
 // One UTS #46 object serves every thread: ICU's conversion functions take it
 // as const.
@@ -63,6 +62,65 @@ const UIDNA* uts46() {
     return idna.get();
 }
 
+// windows-936 converters that stop at a sequence that does not decode, one
+// lent to each caller at a time and closed when the program ends.
+class ConverterPool {
+public:
+    ~ConverterPool() {
+        for (UConverter* c : m_free)
+            ucnv_close(c);
+    }
+    UConverter* take() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_free.empty()) {
+                UConverter* c = m_free.back();
+                m_free.pop_back();
+                return c;
+            }
+        }
+        UErrorCode st = U_ZERO_ERROR;
+        UConverter* c = ucnv_open("windows-936", &st);
+        if (U_SUCCESS(st))
+            ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &st);
+        if (U_FAILURE(st)) {
+            ucnv_close(c);
+            return nullptr;
+        }
+        return c;
+    }
+    void give(UConverter* c) {
+        ucnv_reset(c);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_free.push_back(c);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<UConverter*> m_free;
+};
+
+ConverterPool& converters() {
+    static ConverterPool pool;
+    return pool;
+}
+
+class ConverterLease {
+public:
+    ConverterLease() : m_c(converters().take()) {}
+    ~ConverterLease() {
+        if (m_c)
+            converters().give(m_c);
+    }
+    ConverterLease(const ConverterLease&) = delete;
+    ConverterLease& operator=(const ConverterLease&) = delete;
+    explicit operator bool() const { return m_c != nullptr; }
+    [[nodiscard]] UConverter* get() const { return m_c; }
+
+private:
+    UConverter* m_c;
+};
+
 // The domain as UTF-16; nothing when its bytes do not decode.
 std::optional<std::u16string> decode(std::string_view domain, CodePage page) {
     std::u16string out(domain.size() + 1, u'\0');
@@ -72,21 +130,12 @@ std::optional<std::u16string> decode(std::string_view domain, CodePage page) {
         u_strFromUTF8(out.data(), static_cast<int32_t>(out.size()), &length, domain.data(),
                       static_cast<int32_t>(domain.size()), &status);
     } else {
-        // A converter per thread, since opening one costs more than a domain.
-        thread_local std::unique_ptr<UConverter, ConverterCloser> converter = [] {
-            UErrorCode st = U_ZERO_ERROR;
-            UConverter* c = ucnv_open("windows-936", &st);
-            if (U_SUCCESS(st))
-                ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &st);
-            if (U_FAILURE(st)) {
-                ucnv_close(c);
-                c = nullptr;
-            }
-            return std::unique_ptr<UConverter, ConverterCloser>(c);
-        }();
+        // Converters are kept for reuse, since opening one costs more than a
+        // domain. Not thread_local: MinGW's threads run such destructors after
+        // their storage is gone, and the program crashed as a worker ended.
+        const ConverterLease converter;
         if (!converter)
             return std::nullopt;
-        ucnv_reset(converter.get());
         length = ucnv_toUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
                                domain.data(), static_cast<int32_t>(domain.size()), &status);
     }
