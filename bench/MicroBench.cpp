@@ -294,8 +294,8 @@ void BM_CorrectWithOptions(benchmark::State& state) {
     overText(
         state, state.range(0) == 0 ? generatedText() : typed,
         [&](const ByteBuffer& text, LineOutputs& out) {
-            ByteBuffer& meets = out.list[0];
-            ByteBuffer& fails = out.list[1];
+            ByteBuffer& meets = out.lists[0];
+            ByteBuffer& fails = out.lists[1];
             SplitLines(
                 text.view(), [&](std::string_view line) __attribute__((always_inline)) {
                     ++out.lines;
@@ -312,13 +312,13 @@ void BM_CorrectWithOptions(benchmark::State& state) {
                                 CopyInPieces(to, shown.data(), shown.size());
                             to[shown.size()] = '\n';
                             meets.commit(shown.size() + 1);
-                            ++out.count[0];
+                            ++out.counts[0];
                         } else {
                             char* f = fails.tail(shown.size() + 1);
                             CopyInPieces(f, shown.data(), shown.size());
                             f[shown.size()] = '\n';
                             fails.commit(shown.size() + 1);
-                            ++out.count[1];
+                            ++out.counts[1];
                         }
                     }
                 });
