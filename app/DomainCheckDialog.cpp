@@ -8,7 +8,7 @@ namespace quorvel {
 
 using dns::DomainStatus;
 
-DomainCheckDialog::DomainCheckDialog(const ByteList& entries, CodePage page,
+DomainCheckDialog::DomainCheckDialog(const EntryList& entries, CodePage page,
                                      dns::ResolverOptions options, QWidget* parent)
     : QProgressDialog(QStringLiteral("正在检查域名…"), QStringLiteral("取消"), 0, 0, parent),
       m_entries(entries), m_page(page), m_options(std::move(options)) {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "ByteList.h"
+#include "EntryList.h"
 #include "DomainStatus.h"
 #include "Resolver.h"
 #include "Text.h"
@@ -24,7 +24,7 @@ class DomainCheckDialog final : public QProgressDialog {
     Q_OBJECT
 public:
     /// entries must stay as they are while the dialog runs.
-    DomainCheckDialog(const ByteList& entries, CodePage page, dns::ResolverOptions options,
+    DomainCheckDialog(const EntryList& entries, CodePage page, dns::ResolverOptions options,
                       QWidget* parent);
     ~DomainCheckDialog() override;
 
@@ -47,7 +47,7 @@ private:
     void work();
     void stopWorker();
 
-    const ByteList& m_entries;
+    const EntryList& m_entries;
     CodePage m_page;
     dns::ResolverOptions m_options;
     std::thread m_worker;

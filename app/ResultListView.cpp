@@ -48,7 +48,7 @@ void ResultListView::copySelection() const {
     if (rows.empty())
         return;
     std::sort(rows.begin(), rows.end());
-    const ByteList& entries = m_model->entries();
+    const EntryList& entries = m_model->entries();
     QString text;
     bool first = true;
     int next = 0; // rows before it are copied

@@ -33,7 +33,8 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::ToolTipRole: { // asked for the one row under the pointer only
         const auto row = static_cast<std::size_t>(index.row());
-        return m_teller ? m_teller(m_lines[row], m_entries[row]) : m_text.decode(m_entries[row]);
+        return m_teller ? m_teller(m_entries.lineOf(row), m_entries[row])
+                        : m_text.decode(m_entries[row]);
     }
     default:
         return {};
@@ -79,7 +80,7 @@ std::size_t ResultModel::removeDuplicates(const std::function<void(std::size_t)>
         publishAll();
         endResetModel();
     });
-    return RemoveDuplicates(m_entries, m_comparison, onProgress, &m_lines);
+    return RemoveDuplicates(m_entries, m_comparison, onProgress);
 }
 
 void ResultModel::publishAll() {
@@ -96,8 +97,22 @@ int ResultModel::shownCount() const {
 void ResultModel::clear() {
     beginResetModel();
     m_entries.clear();
-    std::vector<std::uint32_t>().swap(m_lines);
     m_published = 0;
+    endResetModel();
+}
+
+void ResultModel::setLines(const ByteList* lines) {
+    beginResetModel();
+    m_lines = lines;
+    m_entries = EntryList(lines);
+    m_published = 0;
+    endResetModel();
+}
+
+void ResultModel::replaceEntries(EntryList entries) {
+    beginResetModel();
+    m_entries = std::move(entries);
+    publishAll();
     endResetModel();
 }
 
@@ -111,8 +126,7 @@ ResultModel::Contents ResultModel::takeContents() {
     taken.comparison = m_comparison;
     taken.text = m_text;
     beginResetModel();
-    taken.entries.swap(m_entries);
-    taken.lines.swap(m_lines);
+    taken.entries = std::exchange(m_entries, EntryList(m_lines));
     m_published = 0;
     endResetModel();
     return taken;
@@ -120,8 +134,7 @@ ResultModel::Contents ResultModel::takeContents() {
 
 void ResultModel::restoreContents(Contents contents) {
     beginResetModel();
-    m_entries.swap(contents.entries);
-    m_lines.swap(contents.lines);
+    m_entries = std::move(contents.entries);
     m_teller = std::move(contents.teller);
     m_comparison = contents.comparison;
     m_text = contents.text;

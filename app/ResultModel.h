@@ -11,6 +11,7 @@
 
 #include "ByteList.h"
 #include "Deduplicate.h"
+#include "EntryList.h"
 #include "ListText.h"
 
 namespace quorvel {
@@ -28,19 +29,20 @@ public:
                                       int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    /// The imported lines that entries are made from: an entry that is its
+    /// line keeps only the line's index (EntryList). They must stay as they
+    /// are while the model holds entries; without them (the default) every
+    /// entry keeps its bytes. Removes every entry.
+    void setLines(const ByteList* lines);
     /// Makes room for entries entries of bytes bytes in all.
     void reserve(std::uint64_t entries, std::uint64_t bytes) {
         m_entries.reserve(static_cast<std::size_t>(entries), static_cast<std::size_t>(bytes));
-        m_lines.reserve(static_cast<std::size_t>(entries));
     }
     /// Adds an entry at the end, made from the imported line of index line.
     /// Views see it after the next publish().
-    void append(std::string_view entry, std::uint32_t line) {
-        m_entries.append(entry);
-        m_lines.push_back(line);
-    }
+    void append(std::string_view entry, std::uint32_t line) { m_entries.append(entry, line); }
     /// The index of the imported line that an entry was made from.
-    [[nodiscard]] std::uint32_t lineOf(std::size_t entry) const { return m_lines[entry]; }
+    [[nodiscard]] std::uint32_t lineOf(std::size_t entry) const { return m_entries.lineOf(entry); }
     /// Tells, for the tooltip, the story of an entry: given its line's index
     /// and the entry, returns what to show. Set by the command that fills
     /// the model.
@@ -53,7 +55,10 @@ public:
     /// Removes every entry and frees their memory.
     void clear();
     /// Every entry, published or not.
-    [[nodiscard]] const ByteList& entries() const { return m_entries; }
+    [[nodiscard]] const EntryList& entries() const { return m_entries; }
+    /// Puts entries, made from the same lines, in place of the model's own;
+    /// the views see a reset.
+    void replaceEntries(EntryList entries);
 
     /// How the entries' bytes read: the imported list's encoding.
     void setText(ListText text) { m_text = text; }
@@ -70,8 +75,7 @@ public:
     /// Everything a command may change, so that a cancelled one can put it
     /// back.
     struct Contents {
-        ByteList entries;
-        std::vector<std::uint32_t> lines;
+        EntryList entries;
         std::function<QString(std::uint32_t, std::string_view)> teller;
         EntryComparison comparison = EntryComparison::Bytes;
         ListText text;
@@ -85,8 +89,8 @@ private:
     void publishAll();
     [[nodiscard]] int shownCount() const;
 
-    ByteList m_entries;
-    std::vector<std::uint32_t> m_lines; // an entry's imported line
+    const ByteList* m_lines = nullptr;
+    EntryList m_entries;
     std::function<QString(std::uint32_t, std::string_view)> m_teller;
     int m_published = 0;
     QString m_header;

@@ -301,6 +301,7 @@ void TForm1::buildWorkArea() {
     Panel2 = makePanel(this, "Panel2", QRect(0, 51, 589, 403));
 
     m_meets = new ResultModel(QStringLiteral("符合条件的邮址"), this);
+    m_meets->setLines(&AddressList.lines);
     ListView1 = makeResultView(m_meets, "ListView1");
     ListView1->setGeometry(2, 2, 218, 399);
 
@@ -324,6 +325,7 @@ void TForm1::buildWorkArea() {
     Memo1->setPlainText(defaultMemoText());
 
     m_fails = new ResultModel(QStringLiteral("不符合条件邮址"), this);
+    m_fails->setLines(&AddressList.lines);
     ListView2 = makeResultView(m_fails, "ListView2");
     ListView2->setGeometry(500, 2, 87, 399);
 
@@ -465,6 +467,9 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormClose() {
+    // The views' entries may read from the lines.
+    m_meets->clear();
+    m_fails->clear();
     AddressList.lines.clear();
     m_kept->flush();
 }
@@ -648,9 +653,14 @@ void TForm1::importFile(const QString& path) {
         m_progress->update(done);
     };
     ListFacts facts;
-    if (!LoadList(fileName(path), AddressList.lines, &facts, &error,
-                  chosenEncoding(encodingChoice(), path), progress))
+    ByteList lines;
+    if (!LoadList(fileName(path), lines, &facts, &error, chosenEncoding(encodingChoice(), path),
+                  progress))
         throw CommandError(error);
+    // The views' entries read from the old lines: they go first, and the old
+    // lines as this returns.
+    m_views->clearBoth();
+    AddressList.lines.swap(lines);
     const ListEncoding encoding = facts.encoding;
     AddressList.text = ListText(encoding);
     for (ResultModel* model : {m_meets, m_fails}) {
@@ -659,7 +669,6 @@ void TForm1::importFile(const QString& path) {
     }
     const std::uint64_t count = AddressList.lines.size();
     m_views->showCount(panel::LineCount, count);
-    m_views->clearBoth();
     // A list that is not CP936 says so; a CP936 one shows what it always did.
     QString summary =
         QStringLiteral("共导入电邮：") + fromCp936(TextFromInt(static_cast<std::int64_t>(count)));
@@ -754,7 +763,7 @@ void TForm1::exportView(const ResultModel& model) {
         const std::string_view preamble = OutputPreamble(AddressList.text.encoding());
         if (!preamble.empty() && !out.write(preamble, &error))
             throw CommandError(error);
-        const ByteList& entries = model.entries();
+        const EntryList& entries = model.entries();
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (!out.writeLine(entries[i], &error))
                 throw CommandError(error);

@@ -24,7 +24,7 @@ void TForm1::checkDomains() {
     options.servers = DomainCheckDialog::configuredServers(&error);
     if (!error.empty())
         return showError(error);
-    const ByteList& entries = m_meets->entries();
+    const EntryList& entries = m_meets->entries();
     std::vector<DomainStatus> statuses;
     {
         m_busy = true;
@@ -42,8 +42,7 @@ void TForm1::checkDomains() {
     // Why, for the tooltips of the entries that moved and of those that stay
     // in doubt; by the imported line, which an entry keeps when it moves.
     auto reasons = std::make_shared<std::unordered_map<std::uint32_t, QString>>();
-    ByteList kept;
-    std::vector<std::uint32_t> keptLines;
+    EntryList kept(&AddressList.lines);
     std::uint64_t alive = 0, dead = 0, unknown = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const DomainStatus status = statuses[i];
@@ -54,19 +53,14 @@ void TForm1::checkDomains() {
         }
         if (dns::IsAlive(status)) {
             ++alive;
-            kept.append(entries[i]);
-            keptLines.push_back(line);
+            kept.append(entries[i], line);
         } else {
             ++dead;
             (*reasons)[line] = DomainCheckDialog::reason(status);
             m_fails->append(entries[i], line);
         }
     }
-    m_meets->clear();
-    m_meets->reserve(kept.size(), kept.byteSize());
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        m_meets->append(kept[i], keptLines[i]);
-    m_meets->publish();
+    m_meets->replaceEntries(std::move(kept));
     m_fails->publish();
     for (ResultModel* model : {m_meets, m_fails})
         model->setStoryTeller(

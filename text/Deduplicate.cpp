@@ -147,57 +147,63 @@ private:
     std::size_t m_mask = 0;
 };
 
+// Which entries equal an earlier one; List is a ByteList or an EntryList.
+template <class List>
+std::vector<bool> findRepeated(const List& entries, EntryComparison comparison,
+                               const std::function<void(std::size_t)>& onProgress) {
+    const std::size_t n = entries.size();
+    const EntryKeys keys(comparison);
+    std::vector<bool> repeated(n, false);
+    SeenTable seen(n);
+    // Looking up ten million entries in a table of a hundred megabytes,
+    // nearly every probe misses the cache, and so does reading the
+    // earlier entry that it finds. So each entry is hashed and its slot
+    // fetched kAhead entries before its turn; the earlier entry in that
+    // slot has its bounds fetched kBounds entries before, and its bytes
+    // kBytes entries before.
+    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kBounds = 8;
+    constexpr std::size_t kBytes = 4;
+    std::uint64_t hashes[kAhead] = {};
+    std::size_t candidates[kAhead] = {}; // an earlier entry + 1, or 0
+    for (std::size_t t = 0; t < n + kAhead; ++t) {
+        if (t >= kAhead) { // entry i's turn, its slot in the ring is t's next
+            const std::size_t i = t - kAhead;
+            const std::string_view entry = entries[i];
+            repeated[i] = seen.findOrAdd(hashes[i % kAhead], i, [&](std::size_t earlier) {
+                return keys.equal(entries[earlier], entry);
+            });
+            if (onProgress && (i + 1) % kDeduplicateProgressStep == 0)
+                onProgress(i + 1);
+        }
+        if (t < n) {
+            hashes[t % kAhead] = keys.hash(entries[t]);
+            candidates[t % kAhead] = 0;
+            __builtin_prefetch(seen.slotFor(hashes[t % kAhead]));
+        }
+        if (t >= kAhead - kBounds && t - (kAhead - kBounds) < n) {
+            const std::size_t j = (t - (kAhead - kBounds)) % kAhead;
+            candidates[j] = seen.candidate(hashes[j]);
+            if (candidates[j] != 0)
+                entries.prefetchBounds(candidates[j] - 1);
+        }
+        if (t >= kAhead - kBytes && t - (kAhead - kBytes) < n) {
+            const std::size_t j = (t - (kAhead - kBytes)) % kAhead;
+            if (candidates[j] != 0)
+                entries.prefetchBytes(candidates[j] - 1);
+        }
+    }
+    return repeated;
+}
+
 } // namespace
 
 std::size_t RemoveDuplicates(ByteList& entries, EntryComparison comparison,
                              const std::function<void(std::size_t)>& onProgress,
                              std::vector<std::uint32_t>* alongside) {
-    const std::size_t n = entries.size();
-    if (n < 2)
+    if (entries.size() < 2)
         return 0;
-    const EntryKeys keys(comparison);
-    std::vector<bool> repeated(n, false);
-    {
-        SeenTable seen(n);
-        // Looking up ten million entries in a table of a hundred megabytes,
-        // nearly every probe misses the cache, and so does reading the
-        // earlier entry that it finds. So each entry is hashed and its slot
-        // fetched kAhead entries before its turn; the earlier entry in that
-        // slot has its bounds fetched kBounds entries before, and its bytes
-        // kBytes entries before.
-        constexpr std::size_t kAhead = 16;
-        constexpr std::size_t kBounds = 8;
-        constexpr std::size_t kBytes = 4;
-        std::uint64_t hashes[kAhead] = {};
-        std::size_t candidates[kAhead] = {}; // an earlier entry + 1, or 0
-        for (std::size_t t = 0; t < n + kAhead; ++t) {
-            if (t >= kAhead) { // entry i's turn, its slot in the ring is t's next
-                const std::size_t i = t - kAhead;
-                const std::string_view entry = entries[i];
-                repeated[i] = seen.findOrAdd(hashes[i % kAhead], i, [&](std::size_t earlier) {
-                    return keys.equal(entries[earlier], entry);
-                });
-                if (onProgress && (i + 1) % kDeduplicateProgressStep == 0)
-                    onProgress(i + 1);
-            }
-            if (t < n) {
-                hashes[t % kAhead] = keys.hash(entries[t]);
-                candidates[t % kAhead] = 0;
-                __builtin_prefetch(seen.slotFor(hashes[t % kAhead]));
-            }
-            if (t >= kAhead - kBounds && t - (kAhead - kBounds) < n) {
-                const std::size_t j = (t - (kAhead - kBounds)) % kAhead;
-                candidates[j] = seen.candidate(hashes[j]);
-                if (candidates[j] != 0)
-                    entries.prefetchBounds(candidates[j] - 1);
-            }
-            if (t >= kAhead - kBytes && t - (kAhead - kBytes) < n) {
-                const std::size_t j = (t - (kAhead - kBytes)) % kAhead;
-                if (candidates[j] != 0)
-                    entries.prefetchBytes(candidates[j] - 1);
-            }
-        }
-    }
+    const std::vector<bool> repeated = findRepeated(entries, comparison, onProgress);
     if (alongside) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < alongside->size(); ++i)
@@ -205,6 +211,14 @@ std::size_t RemoveDuplicates(ByteList& entries, EntryComparison comparison,
                 (*alongside)[kept++] = (*alongside)[i];
         alongside->resize(kept);
     }
+    return entries.retain([&](std::size_t i) { return !repeated[i]; });
+}
+
+std::size_t RemoveDuplicates(EntryList& entries, EntryComparison comparison,
+                             const std::function<void(std::size_t)>& onProgress) {
+    if (entries.size() < 2)
+        return 0;
+    const std::vector<bool> repeated = findRepeated(entries, comparison, onProgress);
     return entries.retain([&](std::size_t i) { return !repeated[i]; });
 }
 

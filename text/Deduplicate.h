@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ByteList.h"
+#include "EntryList.h"
 #include "Text.h"
 
 namespace quorvel {
@@ -42,5 +43,8 @@ inline constexpr std::size_t kDeduplicateProgressStep = std::size_t{1} << 18;
 std::size_t RemoveDuplicates(ByteList& entries, EntryComparison comparison,
                              const std::function<void(std::size_t)>& onProgress = {},
                              std::vector<std::uint32_t>* alongside = nullptr);
+/// The same for a result list's entries, which keep their lines.
+std::size_t RemoveDuplicates(EntryList& entries, EntryComparison comparison,
+                             const std::function<void(std::size_t)>& onProgress = {});
 
 } // namespace quorvel

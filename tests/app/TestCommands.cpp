@@ -16,6 +16,14 @@ QByteArray longLocalPartLines() {
         bytes += QByteArray(190, 'x') + "@a.com\n";
     return bytes;
 }
+// The same without their "@": both commands then show each line with an "@"
+// in front, an entry that keeps bytes of its own.
+QByteArray longLinesWithoutAt() {
+    QByteArray bytes;
+    for (int i = 0; i < kLongLines; ++i)
+        bytes += QByteArray(190, 'x') + ".a.com\n";
+    return bytes;
+}
 } // namespace
 
 class TestCommands : public WindowTest {
@@ -599,11 +607,10 @@ void TestCommands::outOfMemoryKeepsWhatWasDone_data() {
 void TestCommands::outOfMemoryKeepsWhatWasDone() {
     QFETCH(QString, command);
     constexpr int lines = kLongLines;
-    const QByteArray bytes = longLocalPartLines();
+    const QByteArray bytes = longLinesWithoutAt();
     import(bytes);
-    // Long local parts, and a domain that is not a common one: either way
-    // every entry goes to ListView2, whose buffer passes 1.5 MB after some
-    // 5,000 entries. The room the views would make up front is refused too,
+    // Long domains that are not common ones: either way every entry goes to
+    // ListView2, whose buffer passes 1.5 MB after some 5,000 entries. The room the views would make up front is refused too,
     // as when memory is short; nothing else in the run asks for as much.
     test::failAllAllocationsOfAtLeast(1500 * 1024);
     click(qPrintable(command));
@@ -621,7 +628,7 @@ void TestCommands::outOfMemoryKeepsWhatWasDone() {
     QVERIFY(shownEntries("ListView1").isEmpty());
     // What was shown is what the export writes: the entries so far, whole.
     const QByteArray partial = exported("SpeedButton4");
-    QCOMPARE(partial, repeated(bytes.left(bytes.indexOf('\n') + 1), int(shown.size())));
+    QCOMPARE(partial, repeated("@" + bytes.left(bytes.indexOf('\n') + 1), int(shown.size())));
 
     click(qPrintable(command));
     QCOMPARE(panel(5), QString::number(lines));

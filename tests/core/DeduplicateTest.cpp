@@ -117,6 +117,22 @@ TEST_P(RemoveDuplicatesTable, KeepsTheFirstOfEqualEntries) {
     for (const std::string& e : c.kept)
         bytes += e.size();
     EXPECT_EQ(list.byteSize(), bytes);
+
+    // A result list whose entries are, every other one, their line unchanged
+    // (kept as the line's index) or a copy of their own, made from the lines
+    // in reverse: the same entries go, and each keeps its line.
+    ByteList lines;
+    for (std::size_t i = c.entries.size(); i-- > 0;)
+        lines.append(i % 2 == 0 ? c.entries[i] : c.entries[i] + "#");
+    EntryList entries(&lines);
+    for (std::size_t i = 0; i < c.entries.size(); ++i)
+        entries.append(c.entries[i], static_cast<std::uint32_t>(c.entries.size() - 1 - i));
+    EXPECT_EQ(RemoveDuplicates(entries, c.comparison), c.entries.size() - c.kept.size());
+    ASSERT_EQ(entries.size(), c.kept.size());
+    for (std::size_t k = 0; k < c.kept.size(); ++k) {
+        EXPECT_EQ(entries[k], c.kept[k]) << k;
+        EXPECT_EQ(c.entries[c.entries.size() - 1 - entries.lineOf(k)], c.kept[k]) << k;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemoveDuplicatesTable, ::testing::ValuesIn(kCases),
