@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "EntryList.h"
 #include "DomainStatus.h"
+#include "EntryList.h"
 #include "Resolver.h"
 #include "Text.h"
 

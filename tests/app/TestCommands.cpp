@@ -610,8 +610,8 @@ void TestCommands::outOfMemoryKeepsWhatWasDone() {
     const QByteArray bytes = longLinesWithoutAt();
     import(bytes);
     // Long domains that are not common ones: either way every entry goes to
-    // ListView2, whose buffer passes 1.5 MB after some 5,000 entries. The room the views would make up front is refused too,
-    // as when memory is short; nothing else in the run asks for as much.
+    // ListView2, whose buffer passes 1.5 MB after some 5,000 entries. The room the views would make
+    // up front is refused too, as when memory is short; nothing else in the run asks for as much.
     test::failAllAllocationsOfAtLeast(1500 * 1024);
     click(qPrintable(command));
     test::disarmAllocationFailure();
