@@ -2,23 +2,34 @@
 // path into "打开文件" and presses Enter, then clicks "校正分离" and "筛选主流".
 // Each time runs from the input event (the Enter key, the button press) until
 // the window's event loop is idle again, that is until it takes input again.
-// Run it through tests/app/run-on-x.sh.
-// Usage: real_window_bench FILE
-// Prints "real-window IMPORT CORRECT FILTER" in seconds.
+// Then it clicks "筛选主流" once more and presses Escape SECONDS later (0
+// without --escape-after), and times from the Escape key until the window
+// takes input again, the command cancelled. Run it through
+// tests/app/run-on-x.sh.
+// Usage: real_window_bench [--escape-after SECONDS] FILE
+// Prints "real-window IMPORT CORRECT FILTER ESCAPE PEAK": seconds (ESCAPE -1
+// when the command had ended before the key came), and the process's peak
+// memory in kB.
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "DialogHook.h"
 #include "TForm1.h"
@@ -47,6 +58,14 @@ public:
         m_start.reset();
         m_idle.reset();
         m_armed = false;
+    }
+    /// The input came, as a native event seen before any filter of Qt's
+    /// (a running command's own filter takes Escape).
+    void inputNow() {
+        if (!m_start) {
+            m_start = m_clock.nsecsElapsed();
+            m_armed = true;
+        }
     }
     [[nodiscard]] std::optional<double> seconds() const {
         if (!m_start || !m_idle)
@@ -99,6 +118,33 @@ std::optional<double> waitFor(const InputToIdle& timing) {
     return timing.seconds();
 }
 
+// Tells timing of every key pressed on the X server, while armed.
+class NativeKeyPress : public QAbstractNativeEventFilter {
+public:
+    explicit NativeKeyPress(InputToIdle& timing) : m_timing(timing) {}
+    bool armed = false;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        // An xcb event's first byte is its type, 2 a key press.
+        if (armed && type == "xcb_generic_event_t" &&
+            (*static_cast<const unsigned char*>(message) & 0x7f) == 2)
+            m_timing.inputNow();
+        return false;
+    }
+
+private:
+    InputToIdle& m_timing;
+};
+
+// The process's peak resident memory in kB (VmHWM), or 0 where unknown.
+long peakMemoryKb() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmHWM:" && status >> word)
+            return std::atol(word.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,11 +153,14 @@ int main(int argc, char** argv) {
     const QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: real_window_bench FILE\n");
+    QString escapeAfter = QStringLiteral("0");
+    if (argc == 4 && std::strcmp(argv[1], "--escape-after") == 0)
+        escapeAfter = QString::fromLatin1(argv[2]);
+    else if (argc != 2) {
+        std::fprintf(stderr, "usage: real_window_bench [--escape-after SECONDS] FILE\n");
         return 2;
     }
-    const QString file = QString::fromLocal8Bit(argv[1]);
+    const QString file = QString::fromLocal8Bit(argv[argc - 1]);
     quorvel::DialogHook::setScripted(false);
     quorvel::TForm1 form;
     form.show();
@@ -153,12 +202,26 @@ int main(int argc, char** argv) {
     xdotoolScript({clickOn(button("SpeedButton5"))});
     const std::optional<double> filter = waitFor(*timing);
 
-    if (!import || !correct || !filter) {
-        std::fprintf(
-            stderr, "real_window_bench: a step did not finish (import %d, correct %d, filter %d)\n",
-            bool(import), bool(correct), bool(filter));
+    NativeKeyPress keys(*timing);
+    app.installNativeEventFilter(&keys);
+    timing->expect([](QObject*, QEvent*) { return false; },
+                   [](QObject*, QEvent*) { return false; });
+    keys.armed = true;
+    xdotoolScript({clickOn(button("SpeedButton5")), QStringLiteral("sleep ") + escapeAfter,
+                   QStringLiteral("key Escape")});
+    std::optional<double> cancel = waitFor(*timing);
+    const auto* panel6 = form.findChild<QLabel*>(QStringLiteral("StatusPanel6"));
+    if (cancel && !(panel6 && panel6->text() == QStringLiteral("已取消")))
+        cancel = -1;
+
+    if (!import || !correct || !filter || !cancel) {
+        std::fprintf(stderr,
+                     "real_window_bench: a step did not finish (import %d, correct %d, filter %d, "
+                     "cancel %d)\n",
+                     bool(import), bool(correct), bool(filter), bool(cancel));
         return 1;
     }
-    std::printf("real-window %.3f %.3f %.3f\n", *import, *correct, *filter);
+    std::printf("real-window %.3f %.3f %.3f %.3f %ld\n", *import, *correct, *filter, *cancel,
+                peakMemoryKb());
     return 0;
 }

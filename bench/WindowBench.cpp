@@ -1,7 +1,9 @@
 // Times the window's own handlers on a list, offscreen, as a user's clicks
 // would run them: import, then 校正分离, then 筛选主流.
-// Usage: window_bench [--import-correct-only] FILE
-// Prints "times IMPORT CORRECT FILTER" in seconds.
+// Usage: window_bench [--import-correct-only [--rounds N]] FILE
+// Prints "times IMPORT CORRECT FILTER" in seconds. With --rounds N the same
+// window imports and corrects the list N times over, and the times are the
+// last round's.
 //
 // window_bench --dedupe FILE times 去除重复项 on a view that holds every
 // line of FILE, comparing bytes and then with the domain's case ignored, and
@@ -13,7 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "DialogHook.h"
@@ -73,17 +77,21 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bool importCorrectOnly = false;
     bool dedupe = false;
+    int rounds = 1;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--import-correct-only") == 0)
             importCorrectOnly = true;
+        else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--dedupe") == 0)
             dedupe = true;
         else
             file = argv[i];
     }
     if (!file) {
-        std::fprintf(stderr, "usage: window_bench [--import-correct-only | --dedupe] FILE\n");
+        std::fprintf(stderr,
+                     "usage: window_bench [--import-correct-only [--rounds N] | --dedupe] FILE\n");
         return 2;
     }
     if (dedupe && dedupeOneView(app, file) != 0)
@@ -101,19 +109,23 @@ int main(int argc, char** argv) {
         app.processEvents(); // let the window settle before the next command
         return s;
     };
-    quorvel::DialogHook::setNextFileName(QString::fromLocal8Bit(file));
-    const double import = timed([&] { form.SpeedButton1Click(); });
-    const double correct = timed([&] { form.SpeedButton2Click(); });
-    if (dedupe) {
-        const double meets = timed([&] { form.removeDuplicates(quorvel::ResultView::Meets); });
-        const double fails = timed([&] { form.removeDuplicates(quorvel::ResultView::Fails); });
-        std::printf("dedupe-after-correct %.3f %.3f\n", meets, fails);
-        return 0;
-    }
-    const double filter = importCorrectOnly ? 0.0 : timed([&] { form.SpeedButton5Click(); });
-    const auto messages = quorvel::DialogHook::takeMessages();
-    for (const auto& m : messages)
-        std::fprintf(stderr, "error box: %s\n", qPrintable(m.text));
-    std::printf("times %.3f %.3f %.3f\n", import, correct, filter);
-    return messages.isEmpty() ? 0 : 1;
+    double import = 0, correct = 0;
+    for (int round = 0; round < rounds; ++round) {
+        quorvel::DialogHook::setNextFileName(QString::fromLocal8Bit(file));
+        import = timed([&] { form.SpeedButton1Click();
+    });
+    correct = timed([&] { form.SpeedButton2Click(); });
+}
+if (dedupe) {
+    const double meets = timed([&] { form.removeDuplicates(quorvel::ResultView::Meets); });
+    const double fails = timed([&] { form.removeDuplicates(quorvel::ResultView::Fails); });
+    std::printf("dedupe-after-correct %.3f %.3f\n", meets, fails);
+    return 0;
+}
+const double filter = importCorrectOnly ? 0.0 : timed([&] { form.SpeedButton5Click(); });
+const auto messages = quorvel::DialogHook::takeMessages();
+for (const auto& m : messages)
+    std::fprintf(stderr, "error box: %s\n", qPrintable(m.text));
+std::printf("times %.3f %.3f %.3f\n", import, correct, filter);
+return messages.isEmpty() ? 0 : 1;
 }
