@@ -1,9 +1,10 @@
 // Times the window's own handlers on a list, offscreen, as a user's clicks
 // would run them: import, then 校正分离, then 筛选主流.
-// Usage: window_bench [--import-correct-only [--rounds N]] FILE
+// Usage: window_bench [--import-correct-only [--rounds N]] [--export OUT] FILE
 // Prints "times IMPORT CORRECT FILTER" in seconds. With --rounds N the same
 // window imports and corrects the list N times over, and the times are the
-// last round's.
+// last round's. With --export OUT, 导出符合 then writes the filter's
+// ListView1 to OUT, and its time follows.
 //
 // window_bench --dedupe FILE times 去除重复项 on a view that holds every
 // line of FILE, comparing bytes and then with the domain's case ignored, and
@@ -79,9 +80,12 @@ int main(int argc, char** argv) {
     bool dedupe = false;
     int rounds = 1;
     const char* file = nullptr;
+    const char* exportTo = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--import-correct-only") == 0)
             importCorrectOnly = true;
+        else if (std::strcmp(argv[i], "--export") == 0 && i + 1 < argc)
+            exportTo = argv[++i];
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--dedupe") == 0)
@@ -90,8 +94,8 @@ int main(int argc, char** argv) {
             file = argv[i];
     }
     if (!file) {
-        std::fprintf(stderr,
-                     "usage: window_bench [--import-correct-only [--rounds N] | --dedupe] FILE\n");
+        std::fprintf(stderr, "usage: window_bench [--import-correct-only [--rounds N] | --dedupe] "
+                             "[--export OUT] FILE\n");
         return 2;
     }
     if (dedupe && dedupeOneView(app, file) != 0)
@@ -109,23 +113,30 @@ int main(int argc, char** argv) {
         app.processEvents(); // let the window settle before the next command
         return s;
     };
-    double import = 0, correct = 0;
+    double importTime = 0, correct = 0;
     for (int round = 0; round < rounds; ++round) {
         quorvel::DialogHook::setNextFileName(QString::fromLocal8Bit(file));
-        import = timed([&] { form.SpeedButton1Click();
-    });
-    correct = timed([&] { form.SpeedButton2Click(); });
-}
-if (dedupe) {
-    const double meets = timed([&] { form.removeDuplicates(quorvel::ResultView::Meets); });
-    const double fails = timed([&] { form.removeDuplicates(quorvel::ResultView::Fails); });
-    std::printf("dedupe-after-correct %.3f %.3f\n", meets, fails);
-    return 0;
-}
-const double filter = importCorrectOnly ? 0.0 : timed([&] { form.SpeedButton5Click(); });
-const auto messages = quorvel::DialogHook::takeMessages();
-for (const auto& m : messages)
-    std::fprintf(stderr, "error box: %s\n", qPrintable(m.text));
-std::printf("times %.3f %.3f %.3f\n", import, correct, filter);
-return messages.isEmpty() ? 0 : 1;
+        importTime = timed([&] { form.SpeedButton1Click(); });
+        correct = timed([&] { form.SpeedButton2Click(); });
+    }
+    if (dedupe) {
+        const double meets = timed([&] { form.removeDuplicates(quorvel::ResultView::Meets); });
+        const double fails = timed([&] { form.removeDuplicates(quorvel::ResultView::Fails); });
+        std::printf("dedupe-after-correct %.3f %.3f\n", meets, fails);
+        return 0;
+    }
+    const double filter = importCorrectOnly ? 0.0 : timed([&] { form.SpeedButton5Click(); });
+    double exported = 0;
+    if (exportTo) {
+        quorvel::DialogHook::setNextFileName(QString::fromLocal8Bit(exportTo));
+        exported = timed([&] { form.SpeedButton3Click(); });
+    }
+    const auto messages = quorvel::DialogHook::takeMessages();
+    for (const auto& m : messages)
+        std::fprintf(stderr, "error box: %s\n", qPrintable(m.text));
+    std::printf("times %.3f %.3f %.3f", importTime, correct, filter);
+    if (exportTo)
+        std::printf(" %.3f", exported);
+    std::printf("\n");
+    return messages.isEmpty() ? 0 : 1;
 }
