@@ -11,6 +11,7 @@ namespace {
 constexpr int kSteps = 1000;
 int g_cancelAt = 0;
 int g_points = 0;
+qint64 g_showAfterMs = CommandProgress::kShowAfterMs;
 } // namespace
 
 CommandProgress::CommandProgress(QProgressBar* bar, QAbstractButton* cancel)
@@ -24,6 +25,10 @@ int CommandProgress::pointsPassed() {
     return g_points;
 }
 
+void CommandProgress::showAfter(qint64 ms) {
+    g_showAfterMs = ms;
+}
+
 void CommandProgress::start(std::uint64_t total) {
     m_total = total;
     m_clock.start();
@@ -35,7 +40,7 @@ void CommandProgress::start(std::uint64_t total) {
 void CommandProgress::update(std::uint64_t done) {
     if (++g_points == g_cancelAt)
         throw CommandCancelled();
-    if (!m_clock.isValid() || m_clock.elapsed() < kShowAfterMs)
+    if (!m_clock.isValid() || m_clock.elapsed() < g_showAfterMs)
         return;
     if (m_total == 0) {
         m_bar->setRange(0, 0); // busy, without a measure

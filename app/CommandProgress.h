@@ -40,6 +40,9 @@ public:
     static void cancelAtPoint(int point);
     /// For tests: how many progress points the last command passed.
     [[nodiscard]] static int pointsPassed();
+    /// For tests of what happens while the bar shows, however fast the
+    /// machine: the bar shows after ms instead of kShowAfterMs.
+    static void showAfter(qint64 ms);
 
 private:
     QProgressBar* m_bar;

@@ -42,6 +42,8 @@ public:
             m_passes.reserve(m_passes.size() + more);
         m_data.append(text);
         // Neither can throw: room was made.
+        if (more != 0 && m_passes.empty())
+            m_firstPass = m_ends.size();
         m_passes.insert(m_passes.end(), more, m_ends.size());
         m_ends.push_back(static_cast<std::uint32_t>(m_data.size() & kLowMask));
         if (m_data.size() >= m_dataAhead.end)
@@ -56,6 +58,7 @@ public:
     void clear() {
         std::vector<std::uint32_t>().swap(m_ends);
         std::vector<std::size_t>().swap(m_passes);
+        m_firstPass = kNoPass;
         m_data = ByteBuffer();
         m_dataAhead = m_endsAhead = Ahead();
     }
@@ -63,15 +66,23 @@ public:
         std::swap(m_data, other.m_data);
         m_ends.swap(other.m_ends);
         m_passes.swap(other.m_passes);
+        std::swap(m_firstPass, other.m_firstPass);
         std::swap(m_dataAhead, other.m_dataAhead);
         std::swap(m_endsAhead, other.m_endsAhead);
     }
-    /// Asks the processor to fetch what operator[](i) reads first, the
-    /// entry's bounds, and then, once they are at hand, its bytes: for
-    /// lookups in an order of their own, where each would miss the cache.
-    void prefetchBounds(std::size_t i) const { __builtin_prefetch(m_ends.data() + i); }
-    void prefetchBytes(std::size_t i) const {
-        __builtin_prefetch(m_data.data() + (i == 0 ? 0 : end(i - 1)));
+    /// For lookups in an order of their own, where each would miss the
+    /// cache (RemoveDuplicates): where entry i is, as a number to keep
+    /// (place), the entry found by it (at), and prefetch(place, step) for
+    /// each step in turn, some time apart, which asks the processor to fetch
+    /// what at(place) reads: the entry's bounds (step 0) and then, once they
+    /// are at hand, its bytes (step 1).
+    [[nodiscard]] std::size_t place(std::size_t i) const { return i; }
+    [[nodiscard]] std::string_view at(std::size_t place) const { return (*this)[place]; }
+    void prefetch(std::size_t i, int step) const {
+        if (step == 0)
+            __builtin_prefetch(m_ends.data() + i);
+        else
+            __builtin_prefetch(m_data.data() + (i == 0 ? 0 : end(i - 1)));
     }
     /// Total bytes of all entries.
     [[nodiscard]] std::uint64_t byteSize() const { return m_data.size(); }
@@ -105,6 +116,7 @@ public:
         const std::size_t dropped = m_ends.size() - out;
         m_ends.resize(out);
         m_passes.resize(writtenPasses);
+        m_firstPass = m_passes.empty() ? kNoPass : m_passes.front();
         m_data.truncate(static_cast<std::size_t>(write));
         return dropped;
     }
@@ -115,7 +127,7 @@ private:
     // Where entry i ends: its low bits, and as high bits the multiples of
     // 2^LowBits passed up to it.
     [[nodiscard]] std::uint64_t end(std::size_t i) const {
-        if (m_passes.empty()) [[likely]]
+        if (i < m_firstPass) [[likely]]
             return m_ends[i];
         const auto passed = static_cast<std::uint64_t>(
             std::upper_bound(m_passes.begin(), m_passes.end(), i) - m_passes.begin());
@@ -152,6 +164,9 @@ private:
     // Entries whose end passes a multiple of 2^LowBits, in order; an entry
     // that passes several stands as often.
     std::vector<std::size_t> m_passes;
+    // The first of them; entries before it end below 2^LowBits.
+    static constexpr std::size_t kNoPass = ~std::size_t{0};
+    std::size_t m_firstPass = kNoPass;
     Ahead m_dataAhead, m_endsAhead;
 };
 

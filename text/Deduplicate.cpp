@@ -99,9 +99,9 @@ private:
     bool m_pairs; // CP936: a lead byte's next byte is no letter
 };
 
-// Open addressing over the kept entries. A slot holds the entry's index + 1
-// in its low 40 bits and the top 24 bits of its key's hash above them, so
-// that most probes that miss never read the entry itself; 0 is a free slot.
+// Open addressing over the kept entries. A slot holds the entry's place in
+// its list (ByteList::place) + 1 in its low 40 bits and the top 24 bits of its key's hash above
+// them, so that most probes that miss never read the entry itself; 0 is a free slot.
 class SeenTable {
 public:
     static constexpr unsigned kIndexBits = 40;
@@ -117,7 +117,7 @@ public:
     [[nodiscard]] const std::uint64_t* slotFor(std::uint64_t hash) const {
         return &m_slots[hash & m_mask];
     }
-    /// The entry + 1 in the slot where a lookup of hash starts, if its hash
+    /// The place + 1 in the slot where a lookup of hash starts, if its hash
     /// could be the same; else 0. A hint for fetching ahead only.
     [[nodiscard]] std::size_t candidate(std::uint64_t hash) const {
         const std::uint64_t slot = m_slots[hash & m_mask];
@@ -125,15 +125,15 @@ public:
                    ? static_cast<std::size_t>(slot & kIndexMask)
                    : 0;
     }
-    /// Looks for an entry equal to the one of index; records it when there
+    /// Looks for an entry equal to the one at place; records it when there
     /// is none. Returns whether there was one.
     template <class Equal>
-    [[nodiscard]] bool findOrAdd(std::uint64_t hash, std::size_t index, Equal&& equal) {
+    [[nodiscard]] bool findOrAdd(std::uint64_t hash, std::size_t place, Equal&& equal) {
         const std::uint64_t tag = hash >> kIndexBits;
         for (std::size_t s = hash & m_mask;; s = (s + 1) & m_mask) {
             const std::uint64_t slot = m_slots[s];
             if (slot == 0) {
-                m_slots[s] = (tag << kIndexBits) | (static_cast<std::uint64_t>(index) + 1);
+                m_slots[s] = (tag << kIndexBits) | (static_cast<std::uint64_t>(place) + 1);
                 return false;
             }
             if ((slot >> kIndexBits) == tag &&
@@ -151,6 +151,7 @@ private:
 template <class List>
 std::vector<bool> findRepeated(const List& entries, EntryComparison comparison,
                                const std::function<void(std::size_t)>& onProgress) {
+    using Place = decltype(entries.place(0));
     const std::size_t n = entries.size();
     const EntryKeys keys(comparison);
     std::vector<bool> repeated(n, false);
@@ -159,23 +160,30 @@ std::vector<bool> findRepeated(const List& entries, EntryComparison comparison,
     // nearly every probe misses the cache, and so does reading the
     // earlier entry that it finds. So each entry is hashed and its slot
     // fetched kAhead entries before its turn; the earlier entry in that
-    // slot has its bounds fetched kBounds entries before, and its bytes
-    // kBytes entries before.
+    // slot (by its place in the list) has its bounds fetched kBounds entries
+    // before, and its bytes kBytes entries before.
     constexpr std::size_t kAhead = 16;
     constexpr std::size_t kBounds = 8;
     constexpr std::size_t kBytes = 4;
     std::uint64_t hashes[kAhead] = {};
-    std::size_t candidates[kAhead] = {}; // an earlier entry + 1, or 0
+    std::size_t candidates[kAhead] = {}; // an earlier entry's place + 1, or 0
     for (std::size_t t = 0; t < n + kAhead; ++t) {
         if (t >= kAhead) { // entry i's turn, its slot in the ring is t's next
             const std::size_t i = t - kAhead;
             const std::string_view entry = entries[i];
-            repeated[i] = seen.findOrAdd(hashes[i % kAhead], i, [&](std::size_t earlier) {
-                return keys.equal(entries[earlier], entry);
-            });
+            repeated[i] =
+                seen.findOrAdd(hashes[i % kAhead], entries.place(i), [&](std::size_t earlier) {
+                    return keys.equal(entries.at(static_cast<Place>(earlier)), entry);
+                });
             if (onProgress && (i + 1) % kDeduplicateProgressStep == 0)
                 onProgress(i + 1);
         }
+        // The entries hashed in turn are fetched ahead too: a view's entries
+        // may be lines far apart in the imported list.
+        if (t + kBounds < n)
+            entries.prefetch(entries.place(t + kBounds), 0);
+        if (t + kBytes < n)
+            entries.prefetch(entries.place(t + kBytes), 1);
         if (t < n) {
             hashes[t % kAhead] = keys.hash(entries[t]);
             candidates[t % kAhead] = 0;
@@ -185,12 +193,12 @@ std::vector<bool> findRepeated(const List& entries, EntryComparison comparison,
             const std::size_t j = (t - (kAhead - kBounds)) % kAhead;
             candidates[j] = seen.candidate(hashes[j]);
             if (candidates[j] != 0)
-                entries.prefetchBounds(candidates[j] - 1);
+                entries.prefetch(static_cast<Place>(candidates[j] - 1), 0);
         }
         if (t >= kAhead - kBytes && t - (kAhead - kBytes) < n) {
             const std::size_t j = (t - (kAhead - kBytes)) % kAhead;
             if (candidates[j] != 0)
-                entries.prefetchBytes(candidates[j] - 1);
+                entries.prefetch(static_cast<Place>(candidates[j] - 1), 1);
         }
     }
     return repeated;

@@ -29,10 +29,7 @@ public:
     [[nodiscard]] std::size_t size() const { return m_refs.size(); }
     [[nodiscard]] bool empty() const { return m_refs.empty(); }
     /// An entry; kLineSlack readable bytes follow it, as ByteList's do.
-    [[nodiscard]] std::string_view operator[](std::size_t i) const {
-        const std::uint32_t r = m_refs[i];
-        return (r & kOwn) != 0 ? m_own[r & ~kOwn] : (*m_lines)[r];
-    }
+    [[nodiscard]] std::string_view operator[](std::size_t i) const { return at(m_refs[i]); }
     /// The index of the line the entry was made from.
     [[nodiscard]] std::uint32_t lineOf(std::size_t i) const {
         const std::uint32_t r = m_refs[i];
@@ -99,21 +96,27 @@ public:
         m_own.retain([&](std::size_t k) { return keepOwn[k]; });
         return dropped;
     }
-    /// As ByteList's: fetch ahead what operator[](i) reads first, then its
-    /// bytes.
-    void prefetchBounds(std::size_t i) const { __builtin_prefetch(m_refs.data() + i); }
-    void prefetchBytes(std::size_t i) const {
-        const std::uint32_t r = m_refs[i];
-        if ((r & kOwn) != 0)
-            m_own.prefetchBounds(r & ~kOwn);
-        else
-            m_lines->prefetchBounds(r);
+    /// As ByteList's. An entry's place is its reference, the line or own
+    /// entry it names, so that finding it again takes no read of the
+    /// references.
+    [[nodiscard]] std::uint32_t place(std::size_t i) const { return m_refs[i]; }
+    [[nodiscard]] std::string_view at(std::uint32_t place) const {
+        return (*listOf(place))[place & ~kOwn];
+    }
+    void prefetch(std::uint32_t place, int step) const {
+        listOf(place)->prefetch(place & ~kOwn, step);
     }
     /// The bytes that entries keep of their own.
     [[nodiscard]] std::uint64_t ownBytes() const { return m_own.byteSize(); }
 
 private:
     static constexpr std::uint32_t kOwn = std::uint32_t{1} << 31;
+
+    // A choice of list, not of code: which kind an entry is follows no
+    // pattern a branch predictor could learn.
+    [[nodiscard]] const ByteList* listOf(std::uint32_t ref) const {
+        return (ref & kOwn) != 0 ? &m_own : m_lines;
+    }
 
     const ByteList* m_lines;
     // Per entry: its line's index, or kOwn and its index among the own

@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "CommandProgress.h"
 #include "DialogHook.h"
 #include "TForm1.h"
 
@@ -30,6 +31,9 @@ class TestCancelOnX : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The bar at the first progress point: a fast machine corrects the list
+    // in less than the usual half second after which it shows.
+    void initTestCase() { CommandProgress::showAfter(0); }
     void escapeCancelsCorrection();
     void inputDuringCommandServedAfter_data();
     void inputDuringCommandServedAfter();
