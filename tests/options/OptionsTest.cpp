@@ -355,13 +355,12 @@ TEST(StrictCheck, CheckerFailsWhatTheCheckFails) {
     // up to 64 bytes, against the check byte by byte: local parts and
     // domains at each rule's edge, padded in front to lengths around the
     // blocks' 32 and 64 bytes, with the "@" and without.
-    const std::string_view locals[] = {"a",   ".a",  "a.",  "a..b", "a.b", "a-b_c",
+    const std::string_view locals[] = {"a",   ".a",  "a.",   "a..b", "a.b", "a-b_c",
                                        "a+b", "a b", "a\"b", "9",    "é",   "\xD5\xC5"};
-    const std::string_view domains[] = {"",       "x.cn",  "x",     ".x.cn",  "-x.cn",
-                                        "x-.cn",  "x.-cn", "x..cn", "x.cn.",  "x.cn-",
-                                        "x.c-n",  "x.123", "x.1a",  "x.a1-b", "1.2",
-                                        "x_y.cn", "x@y.c", "x.c n", "Q-Q.CN", "例子.中国",
-                                        "a--b.cn"};
+    const std::string_view domains[] = {"",       "x.cn",      "x",      ".x.cn",  "-x.cn", "x-.cn",
+                                        "x.-cn",  "x..cn",     "x.cn.",  "x.cn-",  "x.c-n", "x.123",
+                                        "x.1a",   "x.a1-b",    "1.2",    "x_y.cn", "x@y.c", "x.c n",
+                                        "Q-Q.CN", "例子.中国", "a--b.cn"};
     const std::size_t pads[] = {0, 20, 28, 29, 30, 31, 32, 33, 45, 58, 59, 60, 61, 62, 63, 64};
     StrictChecker checkers[] = {StrictChecker(kCp936), StrictChecker(kUtf8)};
     for (const CodePage p : {kCp936, kUtf8})
