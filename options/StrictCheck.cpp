@@ -105,9 +105,8 @@ template <class Block> Look lookStrict(const Block& b, const char* p, std::size_
     if (domain == 0)
         return Look::Fails;
 
-    const Block lower = b.lowered();
-    const std::uint64_t letters = lower.atMost('z') & ~lower.atMost('a' - 1);
-    const std::uint64_t digits = b.atMost('9') & ~b.atMost('0' - 1);
+    const std::uint64_t letters = b.lowered().between('a', 'z');
+    const std::uint64_t digits = b.between('0', '9');
     const std::uint64_t dots = b.equal('.'), hyphens = b.equal('-');
     const std::uint64_t host = letters | digits | dots | hyphens;
 

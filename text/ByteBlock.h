@@ -67,6 +67,15 @@ public:
         return gather([](std::uint64_t w) { return w; });
     }
 
+    /// The bytes from lo to hi, compared as unsigned (lo at most hi, and
+    /// not 0x00 to 0xFF).
+    [[nodiscard]] std::uint64_t between(unsigned char lo, unsigned char hi) const {
+        std::uint64_t mask = 0;
+        for (std::size_t i = 0; i < kSize; ++i)
+            mask |= std::uint64_t{static_cast<unsigned char>(m_v[i] - lo) <= hi - lo} << i;
+        return mask;
+    }
+
     /// The block with LowerAsciiByte applied to every byte.
     [[nodiscard]] ByteBlock lowered() const {
         ByteBlock b;
@@ -154,6 +163,15 @@ public:
     /// The bytes from 0x80 on, where double-byte characters may start.
     [[nodiscard]] std::uint64_t high() const {
         return gather([](__m128i v) { return v; });
+    }
+
+    /// The bytes from lo to hi, compared as unsigned (lo at most hi, and
+    /// not 0x00 to 0xFF).
+    [[nodiscard]] std::uint64_t between(unsigned char lo, unsigned char hi) const {
+        // Moved so that lo is the bottom of the signed range: one compare.
+        const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - lo));
+        const __m128i bound = _mm_set1_epi8(static_cast<char>(-128 + (hi - lo + 1)));
+        return gather([&](__m128i v) { return _mm_cmplt_epi8(_mm_add_epi8(v, shift), bound); });
     }
 
     /// The block with LowerAsciiByte applied to every byte.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <random>
@@ -39,6 +40,7 @@ template <std::size_t Pieces> void expectSameAnswers(std::mt19937& rng) {
         const char c = static_cast<char>(someByte(rng));
         const unsigned char below80 = static_cast<unsigned char>(someByte(rng) & 0x7F);
         const std::size_t n = rng() % (kSize + 1);
+        const auto [lo, hi] = std::minmax(someByte(rng), someByte(rng));
         const auto where = [&] {
             return testing::Message() << Pieces << " pieces, round " << round << ", c " << int(c)
                                       << ", at most " << int(below80) << ", n " << n;
@@ -46,6 +48,10 @@ template <std::size_t Pieces> void expectSameAnswers(std::mt19937& rng) {
         ASSERT_EQ(plain.equal(c), sse2.equal(c)) << where();
         ASSERT_EQ(plain.atMost(below80), sse2.atMost(below80)) << where();
         ASSERT_EQ(plain.high(), sse2.high()) << where();
+        if (hi - lo < 0xFF) {
+            ASSERT_EQ(plain.between(lo, hi), sse2.between(lo, hi))
+                << where() << ", from " << int(lo) << " to " << int(hi);
+        }
         ASSERT_EQ(bytesOf(plain), bytesOf(sse2)) << where();
         ASSERT_EQ(bytesOf(plain.lowered()), bytesOf(sse2.lowered())) << where();
         ASSERT_EQ(bytesOf(plain.firstBytes(n)), bytesOf(sse2.firstBytes(n))) << where();
