@@ -11,8 +11,8 @@
 #include "ByteBuffer.h"
 #include "CorrectAddress.h"
 #include "Entries.h"
+#include "FilterRules.h"
 #include "LinePreparer.h"
-#include "MainstreamFilter.h"
 #include "StrictCheck.h"
 
 namespace quorvel {
@@ -25,21 +25,7 @@ struct CorrectEntryRules {
     }
 };
 
-/// 筛选主流's rules, one entry per line: the line's first bytes, or "@" and
-/// the domain, made in room.
-struct FilterEntryRules {
-    const DomainList& domains;
-    LookupScratch& scratch;
-    std::string_view operator()(std::string_view line, char* room, bool& meets) {
-        const FilterVerdict v = FilterLine(line, domains, scratch);
-        meets = v.found;
-        if (!v.atFirst)
-            return v.shown;
-        room[0] = '@';
-        std::memcpy(room + 1, v.shown.data(), v.shown.size());
-        return {room, 1 + v.shown.size()};
-    }
-};
+// 筛选主流's rules are the plain loops' own FilterRules, inlined here too.
 
 /// Rules, with the options around them; several entries a line.
 template <class Rules> struct WithOptions {
@@ -55,9 +41,12 @@ template <class Rules> struct WithOptions {
         for (const options::PreparedEntry& e : preparer.prepare(line)) {
             bool meets = false;
             // Each entry goes to its list before the next is made here.
-            room.clear();
-            const std::string_view entry =
-                rules(e.text, room.tail(e.text.size() + kEntryRoom), meets);
+            char* at = nullptr;
+            if constexpr (UsesRoom<Rules>()) {
+                room.clear();
+                at = room.tail(e.text.size() + kEntryRoom);
+            }
+            const std::string_view entry = rules(e.text, at, meets);
             // An entry that fails already fails; its reasons are the story's.
             if (strict && meets && checker.fails(entry))
                 meets = false;
