@@ -105,8 +105,8 @@ template <class Block> Look lookStrict(const Block& b, const char* p, std::size_
     if (domain == 0)
         return Look::Fails;
 
-    const std::uint64_t letters = b.lowered().between('a', 'z');
-    const std::uint64_t digits = b.between('0', '9');
+    const std::uint64_t letters = b.lowered().within({'a', 'z'});
+    const std::uint64_t digits = b.within({'0', '9'});
     const std::uint64_t dots = b.equal('.'), hyphens = b.equal('-');
     const std::uint64_t host = letters | digits | dots | hyphens;
 
