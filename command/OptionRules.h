@@ -38,20 +38,31 @@ template <class Rules> struct WithOptions {
     options::StrictChecker checker{preparer.page()};
 
     template <class Put> void entries(std::string_view line, Put&& put) {
-        for (const options::PreparedEntry& e : preparer.prepare(line)) {
-            bool meets = false;
-            // Each entry goes to its list before the next is made here.
-            char* at = nullptr;
-            if constexpr (UsesRoom<Rules>()) {
-                room.clear();
-                at = room.tail(e.text.size() + kEntryRoom);
-            }
-            const std::string_view entry = rules(e.text, at, meets);
-            // An entry that fails already fails; its reasons are the story's.
-            if (strict && meets && checker.fails(entry))
-                meets = false;
-            put(meets ? ResultView::Meets : ResultView::Fails, entry);
+        // Most lines are left as they are: no span of entries for them,
+        // whose copy of the line cost more than its look.
+        if (preparer.leavesAlone(line)) {
+            entry(line, put);
+            return;
         }
+        for (const options::PreparedEntry& e : preparer.prepareChanging(line))
+            entry(e.text, put);
+    }
+
+private:
+    template <class Put>
+    __attribute__((always_inline)) void entry(std::string_view text, Put& put) {
+        bool meets = false;
+        // Each entry goes to its list before the next is made here.
+        char* at = nullptr;
+        if constexpr (UsesRoom<Rules>()) {
+            room.clear();
+            at = room.tail(text.size() + kEntryRoom);
+        }
+        const std::string_view shown = rules(text, at, meets);
+        // An entry that fails already fails; its reasons are the story's.
+        if (strict && meets && checker.fails(shown))
+            meets = false;
+        put(meets ? ResultView::Meets : ResultView::Fails, shown);
     }
 };
 
