@@ -42,7 +42,7 @@ template <std::size_t Pieces> void expectSameAnswers(std::mt19937& rng) {
         const std::size_t n = rng() % (kSize + 1);
         ByteRange ranges[3];
         for (ByteRange& r : ranges) {
-            const auto [lo, hi] = std::minmax(someByte(rng), someByte(rng));
+            const auto [lo, hi] = std::minmax({someByte(rng), someByte(rng)});
             r = lo == 0x00 && hi == 0xFF ? ByteRange{0x00, 0xFE} : ByteRange{lo, hi};
         }
         const auto where = [&] {
