@@ -38,8 +38,8 @@ template <class Rules> struct WithOptions {
     options::StrictChecker checker{preparer.page()};
 
     template <class Put> void entries(std::string_view line, Put&& put) {
-        // Most lines are left as they are: no span of entries for them,
-        // whose copy of the line cost more than its look.
+        // Most lines are left as they are and go to the rules as
+        // themselves: a one-entry span of each cost a stalled load a line.
         if (preparer.leavesAlone(line)) {
             entry(line, put);
             return;
