@@ -33,7 +33,7 @@ ViewCounts Command::run(const ByteList& lines, ResultViews& views) const {
     if (m_domains) {
         LookupScratch scratch;
         return EntriesOfList(
-            lines, WithOptions<FilterEntryRules>{{*m_domains, scratch}, preparer, m_options.strict},
+            lines, WithOptions<FilterRules>{{*m_domains, scratch, {}}, preparer, m_options.strict},
             views);
     }
     Corrector corrector(lists());
@@ -62,7 +62,7 @@ bool Command::Worker::runWithOptions(std::string_view text, LineOutputs& outputs
         return EntriesOfText(
             text, WithOptions<CorrectEntryRules>{{*m_corrector}, *m_preparer, strict}, outputs);
     return EntriesOfText(
-        text, WithOptions<FilterEntryRules>{{*m_command.m_domains, m_scratch}, *m_preparer, strict},
+        text, WithOptions<FilterRules>{{*m_command.m_domains, m_scratch, {}}, *m_preparer, strict},
         outputs);
 }
 

@@ -11,8 +11,8 @@
 #include "ByteBuffer.h"
 #include "CorrectAddress.h"
 #include "Entries.h"
+#include "FilterRules.h"
 #include "LinePreparer.h"
-#include "MainstreamFilter.h"
 #include "StrictCheck.h"
 
 namespace quorvel {
@@ -25,21 +25,7 @@ struct CorrectEntryRules {
     }
 };
 
-/// 筛选主流's rules, one entry per line: the line's first bytes, or "@" and
-/// the domain, made in room.
-struct FilterEntryRules {
-    const DomainList& domains;
-    LookupScratch& scratch;
-    std::string_view operator()(std::string_view line, char* room, bool& meets) {
-        const FilterVerdict v = FilterLine(line, domains, scratch);
-        meets = v.found;
-        if (!v.atFirst)
-            return v.shown;
-        room[0] = '@';
-        std::memcpy(room + 1, v.shown.data(), v.shown.size());
-        return {room, 1 + v.shown.size()};
-    }
-};
+// 筛选主流's rules are the plain loops' own FilterRules, inlined here too.
 
 /// Rules, with the options around them; several entries a line.
 template <class Rules> struct WithOptions {
@@ -52,17 +38,31 @@ template <class Rules> struct WithOptions {
     options::StrictChecker checker{preparer.page()};
 
     template <class Put> void entries(std::string_view line, Put&& put) {
-        for (const options::PreparedEntry& e : preparer.prepare(line)) {
-            bool meets = false;
-            // Each entry goes to its list before the next is made here.
-            room.clear();
-            const std::string_view entry =
-                rules(e.text, room.tail(e.text.size() + kEntryRoom), meets);
-            // An entry that fails already fails; its reasons are the story's.
-            if (strict && meets && checker.fails(entry))
-                meets = false;
-            put(meets ? ResultView::Meets : ResultView::Fails, entry);
+        // Most lines are left as they are and go to the rules as
+        // themselves: a one-entry span of each cost a stalled load a line.
+        if (preparer.leavesAlone(line)) {
+            entry(line, put);
+            return;
         }
+        for (const options::PreparedEntry& e : preparer.prepareChanging(line))
+            entry(e.text, put);
+    }
+
+private:
+    template <class Put>
+    __attribute__((always_inline)) void entry(std::string_view text, Put& put) {
+        bool meets = false;
+        // Each entry goes to its list before the next is made here.
+        char* at = nullptr;
+        if constexpr (UsesRoom<Rules>()) {
+            room.clear();
+            at = room.tail(text.size() + kEntryRoom);
+        }
+        const std::string_view shown = rules(text, at, meets);
+        // An entry that fails already fails; its reasons are the story's.
+        if (strict && meets && checker.fails(shown))
+            meets = false;
+        put(meets ? ResultView::Meets : ResultView::Fails, shown);
     }
 };
 

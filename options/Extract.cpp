@@ -1,7 +1,10 @@
 #include "Extract.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
+#include "ByteBlock.h"
 #include "Characters.h"
 #include "LineScan.h"
 
@@ -17,12 +20,48 @@ constexpr std::array<unsigned char, 128> kAsciiClasses = [] {
     return t;
 }();
 
+// The tokens with an "@" of an ASCII line of at most 64 bytes, from its
+// masks, without a walk over its bytes: each runs from the separator before
+// its first "@" to the one after it. False when the line has a byte of 0x80
+// or above, which only the walk over characters can place.
+template <class Block>
+bool asciiTokens(const Block& b, const char* p, std::size_t n,
+                 std::vector<std::string_view>& entries) {
+    const std::uint64_t all = FirstBits(n);
+    if ((b.high() & all) != 0)
+        return false;
+    // IsSeparator's ASCII: 0x00-0x20 " ' ( ) , : ; < > [ ] and 0x7F.
+    const std::uint64_t separators =
+        b.within({0x00, 0x20}, ByteRange{'"', '"'}, ByteRange{'\'', ')'}, ByteRange{',', ','},
+                 ByteRange{':', '<'}, ByteRange{'>', '>'}, ByteRange{'[', '['}, ByteRange{']', ']'},
+                 ByteRange{0x7F, 0x7F}) &
+        all;
+    std::uint64_t ats = b.equal('@') & all;
+    while (ats != 0) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(ats));
+        const std::uint64_t before = separators & FirstBits(at);
+        const std::uint64_t after = separators & ~FirstBits(at);
+        const std::size_t start =
+            before == 0 ? 0 : static_cast<std::size_t>(64 - std::countl_zero(before));
+        const std::size_t end = after == 0 ? n : static_cast<std::size_t>(std::countr_zero(after));
+        entries.emplace_back(p + start, end - start);
+        ats &= ~FirstBits(end);
+    }
+    return true;
+}
+
 } // namespace
 
 bool ExtractEntries(std::string_view line, CodePage page, std::vector<std::string_view>& entries) {
     entries.clear();
     const char* p = line.data();
     const std::size_t n = line.size();
+    if (n <= 64 &&
+        WithBlockOf(p, n, [&](const auto& b) { return asciiTokens(b, p, n, entries); })) {
+        if (entries.size() == 1 && entries.front() == TextTrimView(line))
+            entries.clear();
+        return !entries.empty();
+    }
     std::size_t i = detail::FindFlagged(p, n, detail::MaybeSeparatorBytes{});
     if (i == n)
         return false; // one token, the whole line, trimmed or not

@@ -44,9 +44,21 @@ public:
     /// Corrector::correctInto wants: each is the line itself or lies in this
     /// object's buffer. The entries stay valid until the next call.
     [[nodiscard]] std::span<const PreparedEntry> prepare(std::string_view line) {
-        m_entries[0] = PreparedEntry{line};
-        if (!m_options.any() || !mayChange(line))
+        if (leavesAlone(line)) {
+            m_entries[0] = PreparedEntry{line};
             return {m_entries.data(), 1};
+        }
+        return prepareSlowly(line);
+    }
+
+    /// Whether prepare(line) gives line itself as its one entry, with no
+    /// code, for sure: one look, which a loop can ask before it goes to
+    /// prepareChanging, so that the common line costs no entry to copy.
+    [[nodiscard]] bool leavesAlone(std::string_view line) const {
+        return !m_options.any() || !mayChange(line);
+    }
+    /// prepare(line) for a line that leavesAlone says may change.
+    [[nodiscard]] std::span<const PreparedEntry> prepareChanging(std::string_view line) {
         return prepareSlowly(line);
     }
 

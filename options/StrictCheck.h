@@ -55,7 +55,8 @@ public:
     /// The same answer as CheckStrict(local, domain, page).
     [[nodiscard]] StrictReasons check(std::string_view local, std::string_view domain);
     /// Whether CheckStrictEntry(shown, page) gives any reason: all that the
-    /// command loops ask.
+    /// command loops ask. shown must be followed by kLineSlack readable
+    /// bytes, as the rules' entries are.
     [[nodiscard]] bool fails(std::string_view shown);
 
 private:

@@ -29,6 +29,15 @@
 
 namespace quorvel {
 
+/// The bytes from lo to hi, compared as unsigned: lo at most hi, and not
+/// 0x00 to 0xFF.
+struct ByteRange {
+    unsigned char lo, hi;
+    [[nodiscard]] constexpr bool has(unsigned char b) const {
+        return static_cast<unsigned char>(b - lo) <= hi - lo;
+    }
+};
+
 namespace plain {
 
 /// 16 * Pieces bytes (Pieces 1 to 4) loaded from memory.
@@ -65,6 +74,17 @@ public:
     /// The bytes from 0x80 on, where double-byte characters may start.
     [[nodiscard]] std::uint64_t high() const {
         return gather([](std::uint64_t w) { return w; });
+    }
+
+    /// The bytes within any of the ranges (see ByteRange), in one mask.
+    template <class... Ranges>
+    [[nodiscard]] std::uint64_t within(ByteRange first, Ranges... rest) const {
+        std::uint64_t mask = 0;
+        for (std::size_t i = 0; i < kSize; ++i) {
+            const bool in = (first.has(m_v[i]) || ... || ByteRange(rest).has(m_v[i]));
+            mask |= std::uint64_t{in} << i;
+        }
+        return mask;
     }
 
     /// The block with LowerAsciiByte applied to every byte.
@@ -154,6 +174,23 @@ public:
     /// The bytes from 0x80 on, where double-byte characters may start.
     [[nodiscard]] std::uint64_t high() const {
         return gather([](__m128i v) { return v; });
+    }
+
+    /// The bytes within any of the ranges (see ByteRange), in one mask.
+    template <class... Ranges>
+    [[nodiscard]] std::uint64_t within(ByteRange first, Ranges... rest) const {
+        // Each range moved so that its lo is the bottom of the signed range:
+        // one compare a range, and one mask for all.
+        const auto in = [](__m128i v, ByteRange r) {
+            const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - r.lo));
+            const __m128i bound = _mm_set1_epi8(static_cast<char>(-128 + (r.hi - r.lo + 1)));
+            return _mm_cmplt_epi8(_mm_add_epi8(v, shift), bound);
+        };
+        return gather([&](__m128i v) {
+            __m128i m = in(v, first);
+            ((m = _mm_or_si128(m, in(v, ByteRange(rest)))), ...);
+            return m;
+        });
     }
 
     /// The block with LowerAsciiByte applied to every byte.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <random>
@@ -39,6 +40,11 @@ template <std::size_t Pieces> void expectSameAnswers(std::mt19937& rng) {
         const char c = static_cast<char>(someByte(rng));
         const unsigned char below80 = static_cast<unsigned char>(someByte(rng) & 0x7F);
         const std::size_t n = rng() % (kSize + 1);
+        ByteRange ranges[3];
+        for (ByteRange& r : ranges) {
+            const auto [lo, hi] = std::minmax({someByte(rng), someByte(rng)});
+            r = lo == 0x00 && hi == 0xFF ? ByteRange{0x00, 0xFE} : ByteRange{lo, hi};
+        }
         const auto where = [&] {
             return testing::Message() << Pieces << " pieces, round " << round << ", c " << int(c)
                                       << ", at most " << int(below80) << ", n " << n;
@@ -46,6 +52,17 @@ template <std::size_t Pieces> void expectSameAnswers(std::mt19937& rng) {
         ASSERT_EQ(plain.equal(c), sse2.equal(c)) << where();
         ASSERT_EQ(plain.atMost(below80), sse2.atMost(below80)) << where();
         ASSERT_EQ(plain.high(), sse2.high()) << where();
+        const auto [r0, r1, r2] = ranges;
+        const auto rangesShown = [&] {
+            testing::Message m;
+            for (const ByteRange& r : ranges)
+                m << " " << int(r.lo) << "-" << int(r.hi);
+            return m;
+        };
+        ASSERT_EQ(plain.within(r0), sse2.within(r0)) << where() << rangesShown();
+        ASSERT_EQ(plain.within(r0, r1, r2), sse2.within(r0, r1, r2)) << where() << rangesShown();
+        ASSERT_EQ(plain.within(r0, r1, r2), plain.within(r0) | plain.within(r1) | plain.within(r2))
+            << where() << rangesShown();
         ASSERT_EQ(bytesOf(plain), bytesOf(sse2)) << where();
         ASSERT_EQ(bytesOf(plain.lowered()), bytesOf(sse2.lowered())) << where();
         ASSERT_EQ(bytesOf(plain.firstBytes(n)), bytesOf(sse2.firstBytes(n))) << where();

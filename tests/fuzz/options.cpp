@@ -156,6 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static StrictChecker checkers[] = {StrictChecker(CodePage::Cp936),
                                        StrictChecker(CodePage::Utf8)};
     FUZZ_CHECK(checkers[page == CodePage::Utf8].check(local, domain) == reasons, shown);
+    // The command loops' question, on the line as an entry (slack follows).
+    FUZZ_CHECK(checkers[page == CodePage::Utf8].fails(line) == reasons.any(), shown);
     for (std::size_t cut = 0; cut + 1 < line.size() && cut < 8; ++cut)
         FUZZ_CHECK(checkers[page == CodePage::Utf8].check(local, line.substr(cut)) ==
                        CheckStrict(local, line.substr(cut), page),

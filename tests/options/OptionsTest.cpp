@@ -350,6 +350,36 @@ TEST(StrictCheck, KeptAnswersAreForTheirOwnDomain) {
         }
 }
 
+TEST(StrictCheck, CheckerFailsWhatTheCheckFails) {
+    // The command loops' question, answered by masks for an ASCII entry of
+    // up to 64 bytes, against the check byte by byte: local parts and
+    // domains at each rule's edge, padded in front to lengths around the
+    // blocks' 32 and 64 bytes, with the "@" and without.
+    const std::string_view locals[] = {"a",   ".a",  "a.",   "a..b", "a.b", "a-b_c",
+                                       "a+b", "a b", "a\"b", "9",    "é",   "\xD5\xC5"};
+    const std::string_view domains[] = {"",       "x.cn",      "x",      ".x.cn",  "-x.cn", "x-.cn",
+                                        "x.-cn",  "x..cn",     "x.cn.",  "x.cn-",  "x.c-n", "x.123",
+                                        "x.1a",   "x.a1-b",    "1.2",    "x_y.cn", "x@y.c", "x.c n",
+                                        "Q-Q.CN", "例子.中国", "a--b.cn"};
+    const std::size_t pads[] = {0, 20, 28, 29, 30, 31, 32, 33, 45, 58, 59, 60, 61, 62, 63, 64};
+    StrictChecker checkers[] = {StrictChecker(kCp936), StrictChecker(kUtf8)};
+    for (const CodePage p : {kCp936, kUtf8})
+        for (const std::string_view local : locals)
+            for (const std::string_view domain : domains)
+                for (const std::size_t pad : pads)
+                    for (const bool padLocal : {true, false}) {
+                        std::string shown = std::string(padLocal ? pad : 0, 'l');
+                        shown.append(local).append("@");
+                        shown.append(std::string(padLocal ? 0 : pad, 'd')).append(domain);
+                        const std::string_view domainOnly =
+                            std::string_view(shown).substr(shown.find('@') + 1);
+                        for (const std::string_view entry : {std::string_view(shown), domainOnly})
+                            EXPECT_EQ(checkers[p == kCp936 ? 0 : 1].fails(Line(entry).view()),
+                                      CheckStrictEntry(entry, p).any())
+                                << page(p) << " " << entry;
+                    }
+}
+
 struct Expected {
     std::string text;
     bool width = false, extract = false, dots = false;
