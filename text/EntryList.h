@@ -64,12 +64,6 @@ public:
         std::vector<std::uint32_t>().swap(m_ownLines);
         m_own.clear();
     }
-    void swap(EntryList& other) noexcept {
-        std::swap(m_lines, other.m_lines);
-        m_refs.swap(other.m_refs);
-        m_own.swap(other.m_own);
-        m_ownLines.swap(other.m_ownLines);
-    }
     /// Keeps the entries i for which keep(i) holds, in order, in place.
     /// Returns how many were dropped.
     template <class Keep> std::size_t retain(Keep&& keep) {
