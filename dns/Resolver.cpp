@@ -23,6 +23,7 @@ constexpr int kClassIn = 1;
 constexpr int kTypeA = 1;
 constexpr int kTypeMx = 15;
 constexpr int kTypeAaaa = 28;
+constexpr int kHeaderBytes = 12;
 
 bool parseIp(const std::string& text, ares_addr_port_node* node) {
     if (ares_inet_pton(AF_INET, text.c_str(), &node->addr.addr4) == 1) {
@@ -159,6 +160,13 @@ struct Resolver::Impl {
     }
 
     void reply(Lookup* lookup, int status, unsigned char* abuf, int alen) {
+        // A reply that is no response is the query itself come back: a server
+        // that mirrors, or the socket connected to its own port, as the
+        // system may do when nothing listens on the server's port and it
+        // picks that same port for the socket. c-ares takes it for an empty
+        // answer, which would make a live domain look dead.
+        if (abuf != nullptr && alen >= kHeaderBytes && DNS_HEADER_QR(abuf) == 0)
+            return finish(lookup, DomainStatus::Unknown);
         switch (status) {
         case ARES_SUCCESS:
             break;

@@ -131,6 +131,13 @@ fake_server garbage
     "$WORK/many" "$WORK/alive" "$WORK/dead" >"$WORK/out"; rc=$?
 check "garbage server: exit 0, all unknown" equals "$rc $(cat "$WORK/out")" "0 总数：60 可达：60 不可达：0 未知：60"
 
+# a query that comes back as it went (a mirror, or a socket connected to its
+# own port once the server has gone): no answer, so unknown, not no-mail
+fake_server mirror
+"$CLI" check-domains --dns-server "127.0.0.1:$fake_port" --timeout 200 --tries 2 \
+    "$WORK/many" "$WORK/alive" "$WORK/dead" >"$WORK/out"; rc=$?
+check "mirror server: exit 0, all unknown" equals "$rc $(cat "$WORK/out")" "0 总数：60 可达：60 不可达：0 未知：60"
+
 # names that are no address, nor host names: invalid, with no query asked
 # (the server never answers, so one query would take its time)
 {

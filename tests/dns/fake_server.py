@@ -4,6 +4,8 @@
 silent:  reads every query and drops it.
 garbage: answers every query with random bytes, then with the query sent
          back as an answer under another ID; a resolver ignores both.
+mirror:  sends every query back as it came, as a socket connected to its own
+         port receives its queries: the same ID and question, but no answer.
 """
 import os
 import socket
@@ -19,3 +21,5 @@ while True:
         s.sendto(os.urandom(len(query) + 20), peer)
         wrong_id = bytes([query[0] ^ 0x55, query[1], query[2] | 0x80]) + query[3:]
         s.sendto(wrong_id, peer)
+    elif mode == "mirror":
+        s.sendto(query, peer)
