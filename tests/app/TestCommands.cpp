@@ -3,6 +3,8 @@
 
 #include "WindowTest.h"
 
+#include "ResultModel.h"
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -51,6 +53,7 @@ private Q_SLOTS:
     void roomRefusedUpFrontIsNoError_data() { outOfMemoryKeepsWhatWasDone_data(); }
     void roomRefusedUpFrontIsNoError();
     void outOfMemoryInImportKeepsTheList();
+    void entriesThatAreTheirLineKeepNoBytes();
 };
 
 void TestCommands::roundTrip_data() {
@@ -695,6 +698,28 @@ void TestCommands::outOfMemoryInImportKeepsTheList() {
     click("SpeedButton1");
     QCOMPARE(panel(1), QString::number(lines));
     QVERIFY(DialogHook::takeMessages().isEmpty());
+}
+
+// A view's entry that is its line unchanged reads the line instead of
+// keeping a copy: after 校正分离 only the corrected entries keep bytes of
+// their own, after 筛选主流 none does, and both read as they should.
+void TestCommands::entriesThatAreTheirLineKeepNoBytes() {
+    import("a@qq.com\r\nB@QQ.COM\r\nx@y.zz\r\n");
+    const auto ownBytes = [this](const char* view) {
+        const auto* model =
+            qobject_cast<const ResultModel*>(control<ResultListView>(view)->model());
+        return model ? model->entries().ownBytes() : ~std::uint64_t{0};
+    };
+    click("SpeedButton2");
+    QCOMPARE(shownEntries("ListView1"), (QStringList{"a@qq.com", "b@qq.com"}));
+    QCOMPARE(shownEntries("ListView2"), QStringList{"x@y.zz"});
+    QCOMPARE(ownBytes("ListView1"), std::uint64_t{8});
+    QCOMPARE(ownBytes("ListView2"), std::uint64_t{0});
+    click("SpeedButton5");
+    QCOMPARE(shownEntries("ListView1"), (QStringList{"a@qq.com", "B@QQ.COM"}));
+    QCOMPARE(shownEntries("ListView2"), QStringList{"x@y.zz"});
+    QCOMPARE(ownBytes("ListView1"), std::uint64_t{0});
+    QCOMPARE(ownBytes("ListView2"), std::uint64_t{0});
 }
 
 QTEST_MAIN(TestCommands)
