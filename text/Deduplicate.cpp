@@ -100,8 +100,9 @@ private:
 };
 
 // Open addressing over the kept entries. A slot holds the entry's place in
-// its list (ByteList::place) + 1 in its low 40 bits and the top 24 bits of its key's hash above
-// them, so that most probes that miss never read the entry itself; 0 is a free slot.
+// its list (ByteList::place) + 1 in its low 40 bits and the top 24 bits of
+// its key's hash above them, so that most probes that miss never read the
+// entry itself; 0 is a free slot.
 class SeenTable {
 public:
     static constexpr unsigned kIndexBits = 40;
