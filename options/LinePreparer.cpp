@@ -7,16 +7,26 @@
 
 namespace quorvel::options {
 
-bool LinePreparer::mayChange(std::string_view line) const {
-    // Folding needs a character other than ASCII, extraction a separator or
-    // such a character, joining two dots side by side.
-    const char* p = line.data();
-    const std::size_t n = line.size();
-    if (m_options.extract)
-        return detail::AnyFlaggedOrDotRun(p, n, detail::MaybeSeparatorBytes{}, m_options.joinDots);
-    if (m_options.foldWidth)
-        return detail::AnyFlaggedOrDotRun(p, n, detail::HighBytes{}, m_options.joinDots);
+namespace {
+
+template <CodePage Page>
+bool mayChangeIn(const char* p, std::size_t n, const LineOptions& options) {
+    if (options.extract)
+        return detail::AnyFlaggedOrDotRun(p, n, detail::MaybeSeparatorOrSpecial<Page>{},
+                                          options.joinDots);
+    if (options.foldWidth)
+        return detail::AnyFlaggedOrDotRun(p, n, detail::SpecialLeads<Page>{}, options.joinDots);
     return detail::AnyFlaggedOrDotRun(p, n, detail::NoBytes{}, true);
+}
+
+} // namespace
+
+bool LinePreparer::mayChange(std::string_view line) const {
+    // Folding and extraction need a character that folds or separates, or
+    // for extraction an ASCII separator; joining needs two dots side by side.
+    if (m_page == CodePage::Cp936)
+        return mayChangeIn<CodePage::Cp936>(line.data(), line.size(), m_options);
+    return mayChangeIn<CodePage::Utf8>(line.data(), line.size(), m_options);
 }
 
 std::span<const PreparedEntry> LinePreparer::prepareSlowly(std::string_view line) {

@@ -32,6 +32,30 @@ struct MaybeSeparatorBytes {
     }
 };
 
+/// The lead bytes of every character other than ASCII that folds or
+/// separates (Characters.h): in CP936 each is a pair led by 0xA1 or 0xA3, in
+/// UTF-8 three bytes led by 0xE2, 0xE3 or 0xEF. A line without one has no
+/// such character, whatever its other bytes.
+template <CodePage Page> struct SpecialLeads {
+    template <class Block> [[nodiscard]] std::uint64_t operator()(const Block& b) const {
+        if constexpr (Page == CodePage::Cp936)
+            return b.within({0xA1, 0xA1}, ByteRange{0xA3, 0xA3});
+        else
+            return b.within({0xE2, 0xE3}, ByteRange{0xEF, 0xEF});
+    }
+};
+
+/// MaybeSeparatorBytes' ASCII bytes, and of the others only SpecialLeads:
+/// what extraction may cut at. Bytes of 0x80 on merely join ASCII bytes to
+/// pairs, which can take a separator away but never make one.
+template <CodePage Page> struct MaybeSeparatorOrSpecial {
+    template <class Block> [[nodiscard]] std::uint64_t operator()(const Block& b) const {
+        return ~b.within({0x2D, 0x39}, ByteRange{0x40, 0x5A}, ByteRange{0x5F, 0x7E},
+                         ByteRange{0x80, 0xFF}) |
+               SpecialLeads<Page>{}(b);
+    }
+};
+
 /// Flags no byte.
 struct NoBytes {
     template <class Block> [[nodiscard]] std::uint64_t operator()(const Block&) const { return 0; }

@@ -470,6 +470,62 @@ TEST(LinePreparer, GivesTheLineItselfWhenNothingChanges) {
                 }
 }
 
+// The first look decides from a few byte values which lines need the walk
+// over their characters. Every character of each code page, alone and
+// between ASCII bytes, either goes to that walk or is left alone by it.
+TEST(LinePreparer, FirstLookMissesNoCharacterThatChangesALine) {
+    std::vector<std::string> characters[2];
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+        for (unsigned trail = 0; trail <= 0xFF; ++trail)
+            characters[0].push_back({static_cast<char>(lead), static_cast<char>(trail)});
+    characters[0].push_back("\x80");
+    characters[0].push_back("\xFF");
+    for (char32_t c = 0x80; c <= 0x10FFFF; c += c < 0x10000 ? 1 : 0x100) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        std::string u;
+        if (c < 0x800) {
+            u = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+        } else if (c < 0x10000) {
+            u = {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                 static_cast<char>(0x80 | (c & 0x3F))};
+        } else {
+            u = {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+                 static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        }
+        characters[1].push_back(u);
+    }
+    for (unsigned b = 0x80; b <= 0xFF; ++b)
+        characters[1].push_back(std::string(1, static_cast<char>(b)));
+
+    for (int on = 1; on < 8; ++on) {
+        const LineOptions options{(on & 1) != 0, (on & 2) != 0, (on & 4) != 0};
+        for (CodePage p : {kCp936, kUtf8}) {
+            LinePreparer preparer(options, p);
+            const std::vector<std::string>& all = characters[p == kCp936 ? 0 : 1];
+            std::size_t walked = 0;
+            for (const std::string& c : all)
+                for (const std::string& text : {c, "x" + c + "y@qq.com", "a@" + c}) {
+                    const Line line(text);
+                    if (!preparer.leavesAlone(line.view())) {
+                        ++walked;
+                        continue;
+                    }
+                    const auto entries = preparer.prepareChanging(line.view());
+                    ASSERT_EQ(entries.size(), 1u) << page(p) << " " << on << " " << text;
+                    EXPECT_EQ(entries[0].text, text) << page(p) << " " << on;
+                    EXPECT_FALSE(entries[0].width || entries[0].extract || entries[0].dots)
+                        << page(p) << " " << on << " " << text;
+                }
+            // A look that sent everything to the walk would pass the above;
+            // a name in Chinese is the common line that it must not send.
+            EXPECT_LT(walked, all.size() * 3 / 4) << page(p) << " " << on;
+            const Line name(p == kCp936 ? "\xD5\xC5\xC8\xFD@qq.com" : "张三@qq.com");
+            EXPECT_TRUE(preparer.leavesAlone(name.view())) << page(p) << " " << on;
+        }
+    }
+}
+
 TEST(LinePreparer, KeepsNothingFromTheLineBefore) {
     LinePreparer preparer({true, true, true}, kUtf8);
     const Line first("x a@b..cn,c@d.cn;e＠f.cn"), second("g@h..cn"), third("i@j.cn");
