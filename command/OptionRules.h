@@ -7,13 +7,16 @@
 
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "ByteBuffer.h"
 #include "CorrectAddress.h"
 #include "Entries.h"
 #include "FilterRules.h"
 #include "LinePreparer.h"
+#include "LineScan.h"
 #include "StrictCheck.h"
+#include "StrictLook.h"
 
 namespace quorvel {
 
@@ -36,8 +39,19 @@ template <class Rules> struct WithOptions {
     bool strict;
     ByteBuffer room{};
     options::StrictChecker checker{preparer.page()};
+    bool joinDots = preparer.options().joinDots;
 
-    template <class Put> void entries(std::string_view line, Put&& put) {
+    template <class Put>
+    __attribute__((always_inline)) void entries(std::string_view line, Put&& put) {
+        if constexpr (std::is_same_v<Rules, FilterRules>) {
+            if (line.size() <= 64 && plainFilterEntry(line, put))
+                return;
+        }
+        otherEntries(line, put);
+    }
+
+private:
+    template <class Put> [[gnu::noinline]] void otherEntries(std::string_view line, Put& put) {
         // Most lines are left as they are and go to the rules as
         // themselves: a one-entry span of each cost a stalled load a line.
         if (preparer.leavesAlone(line)) {
@@ -48,7 +62,44 @@ template <class Rules> struct WithOptions {
             entry(e.text, put);
     }
 
-private:
+    // 筛选主流 of a line of at most 64 bytes of QuietBytes only, as nearly
+    // every address is, from one block: no option but joining dots changes
+    // such a line, and its verdict and strict check read the same block.
+    // False for other lines.
+    template <class Put>
+    __attribute__((always_inline)) bool plainFilterEntry(std::string_view line, Put& put) {
+        const char* p = line.data();
+        const std::size_t n = line.size();
+        return WithBlockOf(p, n, [&](const auto& b) __attribute__((always_inline)) {
+            const std::uint64_t all = FirstBits(n);
+            if ((all & ~options::detail::QuietBytes{}(b)) != 0)
+                return false;
+            if (joinDots) {
+                const std::uint64_t dots = b.equal('.') & all;
+                if ((dots & dots << 1) != 0)
+                    return false;
+            }
+            FilterVerdict v;
+            // An ASCII domain: the verdict is always made here.
+            (void)detail::VerdictOfMasks(line, b.equal('@') & all, 0, rules.domains, v);
+            bool meets = v.found;
+            if (strict) {
+                // Without an "@" the entry is "@" and the line: local-empty,
+                // as the look says of a line with none. Looked at whether the
+                // entry meets or not: a branch on the verdict would be
+                // mispredicted, the look's own branches rarely are.
+                const options::detail::Look look = options::detail::LookStrict(
+                    options::detail::AddressMasks::of(b, n), p, n, preparer.page());
+                if (look == options::detail::Look::Unsure) [[unlikely]]
+                    meets = meets && !checker.fails(line);
+                else
+                    meets = meets & (look == options::detail::Look::Passes);
+            }
+            put(meets ? ResultView::Meets : ResultView::Fails, rules.entryOf(v));
+            return true;
+        });
+    }
+
     template <class Put>
     __attribute__((always_inline)) void entry(std::string_view text, Put& put) {
         bool meets = false;

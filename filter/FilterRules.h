@@ -13,24 +13,15 @@
 namespace quorvel {
 namespace detail {
 
-// The verdict of the common line, in one pass over at most 64 bytes (the
-// empty line included): its "@" found and whether its domain is ASCII. Such
-// a domain is shorter than the 255-byte cut. Returns false for the other
-// lines.
-__attribute__((always_inline)) inline bool
-QuickVerdict(std::string_view line, const DomainList& domains, FilterVerdict& v) {
+// The verdict of a line of at most 64 bytes from its masks: its "@" bytes
+// and its bytes from 0x80 on (none past its end). True, with v set, when its
+// domain is ASCII, as in the common line; such a domain is shorter than the
+// 255-byte cut.
+__attribute__((always_inline)) inline bool VerdictOfMasks(std::string_view line, std::uint64_t ats,
+                                                          std::uint64_t high,
+                                                          const DomainList& domains,
+                                                          FilterVerdict& v) {
     const std::size_t n = line.size();
-    if (n > 64)
-        return false;
-    std::uint64_t ats = 0, high = 0;
-    WithBlockOf(
-        line.data(), n, [&](const auto& block) __attribute__((always_inline)) {
-            ats = block.equal('@');
-            high = block.high();
-        });
-    const std::uint64_t valid = FirstBits(n);
-    ats &= valid;
-    high &= valid;
     const std::size_t start = ats == 0 ? 0 : static_cast<std::size_t>(__builtin_ctzll(ats)) + 1;
     if (start != 64 && (high >> start) != 0)
         return false;
@@ -62,6 +53,24 @@ QuickVerdict(std::string_view line, const DomainList& domains, FilterVerdict& v)
     return found(words);
 }
 
+// The verdict of the common line, in one pass over at most 64 bytes (the
+// empty line included): its "@" found and whether its domain is ASCII.
+// Returns false for the other lines.
+__attribute__((always_inline)) inline bool
+QuickVerdict(std::string_view line, const DomainList& domains, FilterVerdict& v) {
+    const std::size_t n = line.size();
+    if (n > 64)
+        return false;
+    std::uint64_t ats = 0, high = 0;
+    WithBlockOf(
+        line.data(), n, [&](const auto& block) __attribute__((always_inline)) {
+            ats = block.equal('@');
+            high = block.high();
+        });
+    const std::uint64_t valid = FirstBits(n);
+    return VerdictOfMasks(line, ats & valid, high & valid, domains, v);
+}
+
 /// The verdict of any other line, with the domain's key made in scratch.
 [[gnu::noinline]] FilterVerdict GeneralVerdict(std::string_view line, const DomainList& domains,
                                                LookupScratch& scratch);
@@ -82,6 +91,10 @@ struct FilterRules {
         if (!detail::QuickVerdict(line, domains, v))
             v = detail::GeneralVerdict(line, domains, scratch);
         meets = v.found;
+        return entryOf(v);
+    }
+    /// The entry a verdict shows.
+    __attribute__((always_inline)) std::string_view entryOf(const FilterVerdict& v) {
         if (!v.atFirst)
             return v.shown;
         room[0] = '@';

@@ -20,15 +20,24 @@ struct HighBytes {
     }
 };
 
+/// ASCII bytes that no option changes and that separate nothing: '-' to
+/// '9', '@' to 'Z' and '_' to '~'. A line of only these is left as it is,
+/// but for a run of dots.
+struct QuietBytes {
+    template <class Block> [[nodiscard]] std::uint64_t operator()(const Block& b) const {
+        return b.within({0x2D, 0x39}, ByteRange{0x40, 0x5A}, ByteRange{0x5F, 0x7E});
+    }
+};
+
 /// The bytes that may separate tokens or begin a character other than
 /// ASCII, in few questions: 0x00-0x2C (blanks, controls, " ' ( ) , and the
 /// rare ! # $ % & * +), 0x3A-0x3F (: ; < > and = ?), 0x5B-0x5E ([ ] and
-/// \ ^), 0x7F and 0x80 on: the bytes outside the three ranges between
-/// them, in one mask. A line with one of them goes to the walk over its
-/// characters, which decides; addresses rarely hold the extra few.
+/// \ ^), 0x7F and 0x80 on: the bytes other than QuietBytes, in one mask. A
+/// line with one of them goes to the walk over its characters, which
+/// decides; addresses rarely hold the extra few.
 struct MaybeSeparatorBytes {
     template <class Block> [[nodiscard]] std::uint64_t operator()(const Block& b) const {
-        return ~b.within({0x2D, 0x39}, ByteRange{0x40, 0x5A}, ByteRange{0x5F, 0x7E});
+        return ~QuietBytes{}(b);
     }
 };
 

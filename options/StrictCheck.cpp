@@ -10,6 +10,7 @@
 #include "ByteBlock.h"
 #include "Characters.h"
 #include "HostName.h"
+#include "StrictLook.h"
 
 namespace quorvel::options {
 namespace {
@@ -83,60 +84,14 @@ bool IsLocalPartForm(std::string_view local, CodePage page) {
     return localCharactersAllowed(local, page);
 }
 
-namespace {
-
-enum class Look { Passes, Fails, Unsure };
-
-// The strict check of the n bytes at p, loaded in block b, as masks: the
-// common case, an entry of at most 64 bytes, with no loop over its bytes
-// and no kept answer to look up. A local part with a byte other than a
-// letter, digit, '.', '-' or '_' goes to the check of its characters; a
-// domain with one is Unsure (it may be an IDN), and the whole check decides.
-template <class Block>
-Look lookStrict(const Block& b, const char* p, std::size_t n, CodePage page) {
-    const std::uint64_t all = FirstBits(n);
-    const std::uint64_t ats = b.equal('@') & all;
-    if (ats == 0 || (ats & 1) != 0)
-        return Look::Fails; // local-empty
-    const auto at = static_cast<std::size_t>(std::countr_zero(ats));
-    const std::uint64_t local = FirstBits(at);
-    const std::uint64_t domain = all & ~FirstBits(at + 1);
-    if (domain == 0)
-        return Look::Fails;
-
-    const std::uint64_t letters = b.within({'A', 'Z'}, ByteRange{'a', 'z'});
-    const std::uint64_t digits = b.within({'0', '9'});
-    const std::uint64_t dots = b.equal('.'), hyphens = b.equal('-');
-    const std::uint64_t host = letters | digits | dots | hyphens;
-    if ((domain & ~host) != 0)
-        return Look::Unsure;
-
-    // The '.' rules hold on bytes in either code page (see IsLocalPartForm).
-    const std::uint64_t localDots = dots & local;
-    if ((localDots & (localDots << 1 | 1 | std::uint64_t{1} << (at - 1))) != 0)
-        return Look::Fails; // a '.' first, last or after another
-    if ((local & ~(host | b.equal('_'))) != 0 && !IsLocalPartForm(std::string_view(p, at), page))
-        return Look::Fails;
-
-    // IsAsciiHostName's rules; a domain here is shorter than a label may be.
-    const std::uint64_t d = dots & domain, h = hyphens & domain;
-    const bool bad = d == 0 || ((d << 1 | std::uint64_t{1} << (at + 1)) & (d | h)) != 0 ||
-                     (h << 1 & d) != 0 || ((d | h) >> (n - 1)) != 0 ||
-                     // the last letter or '-' after the last '.' (disjoint
-                     // masks: the higher number has the higher top bit)
-                     ((letters | hyphens) & domain) <= d;
-    return bad ? Look::Fails : Look::Passes;
-}
-
-} // namespace
-
 bool StrictChecker::fails(std::string_view shown) {
     if (shown.size() <= 64) {
-        const Look look = WithBlockOf(shown.data(), shown.size(), [&](const auto& b) {
-            return lookStrict(b, shown.data(), shown.size(), m_page);
+        const detail::Look look = WithBlockOf(shown.data(), shown.size(), [&](const auto& b) {
+            return detail::LookStrict(detail::AddressMasks::of(b, shown.size()), shown.data(),
+                                      shown.size(), m_page);
         });
-        if (look != Look::Unsure)
-            return look == Look::Fails;
+        if (look != detail::Look::Unsure)
+            return look == detail::Look::Fails;
     }
     const std::size_t at = shown.find('@');
     if (at == 0 || at == std::string_view::npos)

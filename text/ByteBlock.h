@@ -87,6 +87,9 @@ public:
         return mask;
     }
 
+    /// The ASCII letters, A-Z and a-z.
+    [[nodiscard]] std::uint64_t letters() const { return within({'A', 'Z'}, ByteRange{'a', 'z'}); }
+
     /// The block with LowerAsciiByte applied to every byte.
     [[nodiscard]] ByteBlock lowered() const {
         ByteBlock b;
@@ -190,6 +193,17 @@ public:
             __m128i m = in(v, first);
             ((m = _mm_or_si128(m, in(v, ByteRange(rest)))), ...);
             return m;
+        });
+    }
+
+    /// The ASCII letters, A-Z and a-z: with bit 5 set, the capitals are the
+    /// small letters and no other byte becomes one.
+    [[nodiscard]] std::uint64_t letters() const {
+        const __m128i small = _mm_set1_epi8(0x20);
+        const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+        const __m128i bound = _mm_set1_epi8(static_cast<char>(-128 + 26));
+        return gather([&](__m128i v) {
+            return _mm_cmplt_epi8(_mm_add_epi8(_mm_or_si128(v, small), shift), bound);
         });
     }
 

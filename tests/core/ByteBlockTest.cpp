@@ -52,6 +52,7 @@ template <std::size_t Pieces> void expectSameAnswers(std::mt19937& rng) {
         ASSERT_EQ(plain.equal(c), sse2.equal(c)) << where();
         ASSERT_EQ(plain.atMost(below80), sse2.atMost(below80)) << where();
         ASSERT_EQ(plain.high(), sse2.high()) << where();
+        ASSERT_EQ(plain.letters(), sse2.letters()) << where();
         const auto [r0, r1, r2] = ranges;
         const auto rangesShown = [&] {
             testing::Message m;
