@@ -30,6 +30,14 @@ struct CorrectEntryRules {
 
 // 筛选主流's rules are the plain loops' own FilterRules, inlined here too.
 
+// Whether every ASCII domain that 筛选主流's rules find is a host name.
+template <class Rules> bool ListedAreHostNames(const Rules& rules) {
+    if constexpr (std::is_same_v<Rules, FilterRules>)
+        return rules.domains.asciiLinesAreHostNames();
+    else
+        return false;
+}
+
 /// Rules, with the options around them; several entries a line.
 template <class Rules> struct WithOptions {
     static constexpr bool kEntriesOfLine = true;
@@ -40,6 +48,7 @@ template <class Rules> struct WithOptions {
     ByteBuffer room{};
     options::StrictChecker checker{preparer.page()};
     bool joinDots = preparer.options().joinDots;
+    bool listedAreHosts = ListedAreHostNames(rules);
 
     template <class Put>
     __attribute__((always_inline)) void entries(std::string_view line, Put&& put) {
@@ -70,34 +79,46 @@ private:
     __attribute__((always_inline)) bool plainFilterEntry(std::string_view line, Put& put) {
         const char* p = line.data();
         const std::size_t n = line.size();
-        return WithBlockOf(p, n, [&](const auto& b) __attribute__((always_inline)) {
-            const std::uint64_t all = FirstBits(n);
-            if ((all & ~options::detail::QuietBytes{}(b)) != 0)
-                return false;
-            if (joinDots) {
-                const std::uint64_t dots = b.equal('.') & all;
-                if ((dots & dots << 1) != 0)
+        return WithBlockOf(
+            p, n, [&](const auto& b) __attribute__((always_inline)) {
+                const std::uint64_t all = FirstBits(n);
+                if ((all & ~options::detail::QuietBytes{}(b)) != 0)
                     return false;
-            }
-            FilterVerdict v;
-            // An ASCII domain: the verdict is always made here.
-            (void)detail::VerdictOfMasks(line, b.equal('@') & all, 0, rules.domains, v);
-            bool meets = v.found;
-            if (strict) {
-                // Without an "@" the entry is "@" and the line: local-empty,
-                // as the look says of a line with none. Looked at whether the
-                // entry meets or not: a branch on the verdict would be
-                // mispredicted, the look's own branches rarely are.
-                const options::detail::Look look = options::detail::LookStrict(
-                    options::detail::AddressMasks::of(b, n), p, n, preparer.page());
-                if (look == options::detail::Look::Unsure) [[unlikely]]
-                    meets = meets && !checker.fails(line);
-                else
-                    meets = meets & (look == options::detail::Look::Passes);
-            }
-            put(meets ? ResultView::Meets : ResultView::Fails, rules.entryOf(v));
-            return true;
-        });
+                if (joinDots) {
+                    const std::uint64_t dots = b.equal('.') & all;
+                    if ((dots & dots << 1) != 0)
+                        return false;
+                }
+                FilterVerdict v;
+                // An ASCII domain: the verdict is always made here.
+                (void)detail::VerdictOfMasks(line, b.equal('@') & all, 0, rules.domains, v);
+                bool meets = v.found;
+                if (strict && listedAreHosts) {
+                    // The domain of an entry that meets is a host name: the
+                    // local part decides, and it holds only bytes a local part
+                    // may (quiet bytes before the first "@"). It must not be
+                    // empty, nor have a '.' first, last or after another.
+                    const std::uint64_t ats = b.equal('@') & all;
+                    const std::uint64_t local = (ats & -ats) - 1; // ~0 without an "@"
+                    const std::uint64_t dots = b.equal('.') & local;
+                    const std::uint64_t last = local & ~(local >> 1);
+                    meets = meets & ((ats & 1) == 0) & (ats != 0) &
+                            ((dots & (dots << 1 | 1 | last)) == 0);
+                } else if (strict) {
+                    // Without an "@" the entry is "@" and the line: local-empty,
+                    // as the look says of a line with none. Looked at whether the
+                    // entry meets or not: a branch on the verdict would be
+                    // mispredicted, the look's own branches rarely are.
+                    const options::detail::Look look = options::detail::LookStrict(
+                        options::detail::AddressMasks::of(b, n), p, n, preparer.page());
+                    if (look == options::detail::Look::Unsure) [[unlikely]]
+                        meets = meets && !checker.fails(line);
+                    else
+                        meets = meets & (look == options::detail::Look::Passes);
+                }
+                put(meets ? ResultView::Meets : ResultView::Fails, rules.entryOf(v));
+                return true;
+            });
     }
 
     template <class Put>

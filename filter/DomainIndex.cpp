@@ -1,8 +1,10 @@
 #include "DomainIndex.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DomainKey.h"
+#include "HostName.h"
 
 namespace quorvel {
 
@@ -46,6 +48,12 @@ void DomainIndex::buildTable() {
     m_keyWordStart.assign(1, 0);
     for (std::size_t k = 0; k < m_keys.size(); ++k) {
         const std::string& key = m_keys[k];
+        // An ASCII domain found is its key lowered, and a host name exactly
+        // when its key is.
+        const bool ascii = std::all_of(key.begin(), key.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii && !IsAsciiHostName(key))
+            m_asciiHostNames = false;
         const std::size_t start = m_keyWords.size();
         m_keyWordStart.push_back(start);
         m_keyWords.resize(start + std::max(kMinKeyWords, (key.size() + 7) / 8), 0);

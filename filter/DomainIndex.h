@@ -48,6 +48,11 @@ public:
     /// The number of lines, equal ones each counted.
     [[nodiscard]] std::size_t size() const { return m_count; }
 
+    /// Is every compared form of ASCII bytes only a host name
+    /// (text/HostName.h)? Then so is every ASCII domain found, whatever its
+    /// letters' case.
+    [[nodiscard]] bool asciiLinesAreHostNames() const { return m_asciiHostNames; }
+
 private:
     void add(std::string_view line);
     void buildTable();
@@ -105,6 +110,7 @@ private:
     std::vector<std::size_t> m_keyWordStart;
     unsigned m_shift = 64;
     std::size_t m_count = 0;
+    bool m_asciiHostNames = true;
     CodePage m_page;
 };
 

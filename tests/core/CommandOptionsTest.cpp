@@ -277,3 +277,60 @@ TEST(CommandOptions, AllOffChangesNothing) {
         }
     }
 }
+
+// 筛选主流 --strict takes a listed domain for a host name when every listed
+// ASCII domain is one. A list with others must still fail the entries that
+// end in them, in the loops over lines and over a text as in the story.
+TEST(CommandOptions, StrictFilterOverAListOfAnyDomains) {
+    const std::vector<std::string> lines = {
+        "a@qq.com",    "A@QQ.COM",        "a.@qq.com",     ".a@qq.com",
+        "a..b@qq.com", "a.b@qq.com",      "@qq.com",       "qq.com",
+        "a@b@qq.com",  "a/b`{|}~@qq.com", "a@bad_host.cn", "A@Bad_Host.CN",
+        "a@123",       "a@x-.cn",         "a@localhost",   "a@",
+        "a@b..cn",     "x@qq.com.",       "张三@qq.com",   "a@163.com"};
+    std::vector<std::string> odd = commonDomains();
+    for (const char* d : {"bad_host.cn", "123", "x-.cn", "localhost", "", "b..cn", "qq.com."})
+        odd.emplace_back(d);
+    for (const CodePage page : {CodePage::Cp936, CodePage::Utf8})
+        for (const bool oddList : {false, true})
+            for (const options::Options& options : {kStrict, kAll}) {
+                const Command command(Filter{}, oddList ? odd : commonDomains(), page, options);
+                Command::Worker worker(command);
+                std::vector<std::string> meets, fails;
+                std::vector<std::string> inPageLines;
+                for (const std::string& l : lines) {
+                    inPageLines.push_back(inPage(l, page));
+                    for (const LineStory& s : worker.tellEntries(inPageLines.back()))
+                        (s.meets ? meets : fails).emplace_back(s.shown);
+                }
+                const std::string where = pageName(page) +
+                                          (oddList ? " odd list" : " common list") +
+                                          (options.line.any() ? " all" : " strict");
+                // The story's verdicts for the odd list's own domains.
+                if (oddList) {
+                    for (const char* e : {"a@bad_host.cn", "A@Bad_Host.CN", "a@123", "a@localhost"})
+                        EXPECT_EQ(std::count(meets.begin(), meets.end(), e), 0) << where << e;
+                }
+                EXPECT_EQ(std::count(meets.begin(), meets.end(), "a@qq.com"), 1) << where;
+
+                FakeViews views;
+                ByteList list;
+                for (const std::string& l : inPageLines)
+                    list.append(l);
+                command.run(list, views);
+                ExpectShown(views, views.counts(), meets, fails, where.c_str());
+
+                ByteBuffer text;
+                std::string meetsText, failsText;
+                for (const std::string& l : inPageLines)
+                    text.append(l + "\n");
+                for (const std::string& e : meets)
+                    meetsText += e + '\n';
+                for (const std::string& e : fails)
+                    failsText += e + '\n';
+                LineOutputs out;
+                EXPECT_TRUE(worker.run(text.view(), out));
+                EXPECT_EQ(out.list(ResultView::Meets).view(), meetsText) << where;
+                EXPECT_EQ(out.list(ResultView::Fails).view(), failsText) << where;
+            }
+}
