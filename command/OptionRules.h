@@ -48,6 +48,7 @@ template <class Rules> struct WithOptions {
     ByteBuffer room{};
     options::StrictChecker checker{preparer.page()};
     bool joinDots = preparer.options().joinDots;
+    bool changesLines = preparer.options().any();
     bool listedAreHosts = ListedAreHostNames(rules);
 
     template <class Put>
@@ -55,6 +56,11 @@ template <class Rules> struct WithOptions {
         if constexpr (std::is_same_v<Rules, FilterRules>) {
             if (line.size() <= 64 && plainFilterEntry(line, put))
                 return;
+        } else {
+            if (line.size() <= 64 && quiet(line)) {
+                entry(line, put);
+                return;
+            }
         }
         otherEntries(line, put);
     }
@@ -69,6 +75,22 @@ private:
         }
         for (const options::PreparedEntry& e : preparer.prepareChanging(line))
             entry(e.text, put);
+    }
+
+    // Whether a line of at most 64 bytes is one that the preparer leaves as
+    // it is because it holds QuietBytes only (and no run of dots, when
+    // those are joined): one look at one block, inline.
+    __attribute__((always_inline)) bool quiet(std::string_view line) const {
+        if (!changesLines)
+            return true;
+        const std::size_t n = line.size();
+        return WithBlockOf(
+            line.data(), n, [&](const auto& b) __attribute__((always_inline)) {
+                const std::uint64_t all = FirstBits(n);
+                const std::uint64_t dots = b.equal('.') & all;
+                return (all & ~options::detail::QuietBytes{}(b)) == 0 &&
+                       (!joinDots || (dots & dots << 1) == 0);
+            });
     }
 
     // 筛选主流 of a line of at most 64 bytes of QuietBytes only, as nearly
@@ -132,7 +154,7 @@ private:
         }
         const std::string_view shown = rules(text, at, meets);
         // An entry that fails already fails; its reasons are the story's.
-        if (strict && meets && checker.fails(shown))
+        if (strict && meets && options::detail::FailsStrict(checker, shown))
             meets = false;
         put(meets ? ResultView::Meets : ResultView::Fails, shown);
     }

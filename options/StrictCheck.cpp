@@ -85,14 +85,10 @@ bool IsLocalPartForm(std::string_view local, CodePage page) {
 }
 
 bool StrictChecker::fails(std::string_view shown) {
-    if (shown.size() <= 64) {
-        const detail::Look look = WithBlockOf(shown.data(), shown.size(), [&](const auto& b) {
-            return detail::LookStrict(detail::AddressMasks::of(b, shown.size()), shown.data(),
-                                      shown.size(), m_page);
-        });
-        if (look != detail::Look::Unsure)
-            return look == detail::Look::Fails;
-    }
+    return detail::FailsStrict(*this, shown);
+}
+
+bool StrictChecker::failsWhole(std::string_view shown) {
     const std::size_t at = shown.find('@');
     if (at == 0 || at == std::string_view::npos)
         return true; // local-empty

@@ -58,6 +58,10 @@ public:
     /// command loops ask. shown must be followed by kLineSlack readable
     /// bytes, as the rules' entries are.
     [[nodiscard]] bool fails(std::string_view shown);
+    /// fails(shown) without the look at a short entry's masks that comes
+    /// first (StrictLook.h, which loops inline).
+    [[nodiscard]] bool failsWhole(std::string_view shown);
+    [[nodiscard]] CodePage page() const { return m_page; }
 
 private:
     [[nodiscard]] bool isHostName(std::string_view domain);

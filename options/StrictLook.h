@@ -72,4 +72,19 @@ __attribute__((always_inline)) inline Look LookStrict(const AddressMasks& m, con
     return bad ? Look::Fails : Look::Passes;
 }
 
+/// StrictChecker::fails(shown), with the look at an entry of at most 64
+/// bytes inline.
+__attribute__((always_inline)) inline bool FailsStrict(StrictChecker& checker,
+                                                       std::string_view shown) {
+    if (shown.size() <= 64) {
+        const Look look = WithBlockOf(shown.data(), shown.size(), [&](const auto& b) {
+            return LookStrict(AddressMasks::of(b, shown.size()), shown.data(), shown.size(),
+                              checker.page());
+        });
+        if (look != Look::Unsure)
+            return look == Look::Fails;
+    }
+    return checker.failsWhole(shown);
+}
+
 } // namespace quorvel::options::detail
