@@ -41,11 +41,66 @@ bool hasHighByte(std::string_view s) {
     return any >= 0x80;
 }
 
+// Is c a character other than ASCII that a local part may hold?
+bool allowedInLocalPart(char32_t c) {
+    return c != kNoCharacter &&
+           (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_Z_MASK | U_GC_C_MASK)) == 0;
+}
+
+// allowedInLocalPart of every CP936 pair and single byte, a bit each, made
+// once from the decoder: a Chinese name is a common local part, and a
+// lookup per character costs far less than decoding it.
+struct Cp936LocalCharacters {
+    std::array<std::uint64_t, 126 * 256 / 64> pairs{}; // (lead - 0x81) * 256 + trail
+    bool single80 = false, singleFF = false;
+
+    Cp936LocalCharacters() {
+        for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+            for (unsigned trail = 0; trail < 256; ++trail) {
+                const std::size_t k = (lead - 0x81) * 256 + trail;
+                if (allowedInLocalPart(DecodeCp936Pair(static_cast<unsigned char>(lead),
+                                                       static_cast<unsigned char>(trail))))
+                    pairs[k / 64] |= std::uint64_t{1} << (k % 64);
+            }
+        single80 = allowedInLocalPart(DecodeCp936Single(0x80));
+        singleFF = allowedInLocalPart(DecodeCp936Single(0xFF));
+    }
+};
+
+const Cp936LocalCharacters& cp936LocalCharacters() {
+    static const Cp936LocalCharacters t;
+    return t;
+}
+
 // The local part character by character, for one with bytes of 0x80 or
-// above: in CP936 an ASCII byte after a lead byte is part of its pair.
+// above: in CP936 an ASCII byte after a lead byte is part of its pair, and
+// a lead byte at the end is no character.
 bool localCharactersAllowed(std::string_view local, CodePage page) {
     const char* p = local.data();
     const std::size_t n = local.size();
+    if (page == CodePage::Cp936) {
+        const Cp936LocalCharacters& t = cp936LocalCharacters();
+        for (std::size_t i = 0; i < n;) {
+            const auto b = static_cast<unsigned char>(p[i]);
+            if (b < 0x80) {
+                if (kLocalBytes[b] == kOther)
+                    return false;
+                ++i;
+            } else if (IsLeadByte(b)) {
+                if (i + 1 == n)
+                    return false;
+                const std::size_t k = (b - 0x81) * 256 + static_cast<unsigned char>(p[i + 1]);
+                if ((t.pairs[k / 64] >> (k % 64) & 1) == 0)
+                    return false;
+                i += 2;
+            } else {
+                if (!(b == 0x80 ? t.single80 : t.singleFF))
+                    return false;
+                ++i;
+            }
+        }
+        return true;
+    }
     for (std::size_t i = 0; i < n;) {
         const auto b = static_cast<unsigned char>(p[i]);
         if (b < 0x80) {
@@ -55,8 +110,7 @@ bool localCharactersAllowed(std::string_view local, CodePage page) {
             continue;
         }
         const Character c = NextCharacter(p, i, n, page);
-        if (c.code == kNoCharacter ||
-            (U_GET_GC_MASK(static_cast<UChar32>(c.code)) & (U_GC_Z_MASK | U_GC_C_MASK)) != 0)
+        if (!allowedInLocalPart(c.code))
             return false;
         i += c.size;
     }

@@ -3,6 +3,7 @@
 // CP936 lines are written as escapes; the UTF-8 ones as they read.
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <string>
 #include <string_view>
@@ -335,6 +336,36 @@ TEST(StrictCheck, ReasonsForTheFormOfAnAddress) {
         EXPECT_EQ(got, r.expected) << page(r.page) << " " << r.local << " @ " << r.domain << ": "
                                    << got.localEmpty << got.localInvalid << got.domainInvalid;
     }
+}
+
+// A CP936 local part is read through a table of its pairs: each pair, and
+// each single byte, passes exactly when windows-936 decodes it to a
+// character outside Unicode's Z* and C*. Alone, and after an ASCII letter.
+TEST(StrictCheck, LocalPartTakesEveryCp936CharacterByItsCategory) {
+    int passed = 0;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
+        for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+            const bool single = lead == 0x80 || lead == 0xFF;
+            if (single && trail != 0)
+                continue;
+            const std::string c =
+                single ? std::string(1, static_cast<char>(lead))
+                       : std::string{static_cast<char>(lead), static_cast<char>(trail)};
+            const char32_t code = single ? DecodeCp936Single(static_cast<unsigned char>(lead))
+                                         : DecodeCp936Pair(static_cast<unsigned char>(lead),
+                                                           static_cast<unsigned char>(trail));
+            const auto gc = U_GET_GC_MASK(static_cast<UChar32>(code));
+            const bool allowed = code != kNoCharacter && (gc & (U_GC_Z_MASK | U_GC_C_MASK)) == 0 &&
+                                 // a pair whose second byte is '.' would end the part with a dot
+                                 (single || trail != '.');
+            ASSERT_EQ(IsLocalPartForm(c, kCp936), allowed) << std::hex << lead << " " << trail;
+            ASSERT_EQ(IsLocalPartForm("a" + c, kCp936), allowed)
+                << std::hex << lead << " " << trail;
+            passed += allowed;
+        }
+    // Most pairs are characters; a lead byte alone at the end is none.
+    EXPECT_GT(passed, 20000);
+    EXPECT_FALSE(IsLocalPartForm("a\xB0", kCp936));
 }
 
 TEST(StrictCheck, KeptAnswersAreForTheirOwnDomain) {
