@@ -68,7 +68,9 @@ QuickVerdict(std::string_view line, const DomainList& domains, FilterVerdict& v)
             high = block.high();
         });
     const std::uint64_t valid = FirstBits(n);
-    return VerdictOfMasks(line, ats & valid, high & valid, domains, v);
+    ats &= valid;
+    high &= valid;
+    return VerdictOfMasks(line, ats, high, domains, v);
 }
 
 /// The verdict of any other line, with the domain's key made in scratch.
