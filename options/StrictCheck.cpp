@@ -50,21 +50,37 @@ bool allowedInLocalPart(char32_t c) {
 // allowedInLocalPart of every CP936 pair and single byte, a bit each, made
 // once from the decoder: a Chinese name is a common local part, and a
 // lookup per character costs far less than decoding it.
-struct Cp936LocalCharacters {
-    std::array<std::uint64_t, 126 * 256 / 64> pairs{}; // (lead - 0x81) * 256 + trail
-    bool single80 = false, singleFF = false;
-
+class Cp936LocalCharacters {
+public:
     Cp936LocalCharacters() {
         for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
             for (unsigned trail = 0; trail < 256; ++trail) {
                 const std::size_t k = (lead - 0x81) * 256 + trail;
                 if (allowedInLocalPart(DecodeCp936Pair(static_cast<unsigned char>(lead),
                                                        static_cast<unsigned char>(trail))))
-                    pairs[k / 64] |= std::uint64_t{1} << (k % 64);
+                    m_pairs[k / 64] |= std::uint64_t{1} << (k % 64);
             }
-        single80 = allowedInLocalPart(DecodeCp936Single(0x80));
-        singleFF = allowedInLocalPart(DecodeCp936Single(0xFF));
+        m_single80 = allowedInLocalPart(DecodeCp936Single(0x80));
+        m_singleFF = allowedInLocalPart(DecodeCp936Single(0xFF));
     }
+
+    // Whether the character at p[i] (a byte from 0x80 on, n bytes in all)
+    // may stand in a local part, as NextCharacter takes it; size is its bytes.
+    bool allows(const char* p, std::size_t i, std::size_t n, std::size_t& size) const {
+        const auto b = static_cast<unsigned char>(p[i]);
+        size = 1;
+        if (!IsLeadByte(b))
+            return b == 0x80 ? m_single80 : m_singleFF;
+        if (i + 1 == n)
+            return false; // a lead byte at the end is no character
+        size = 2;
+        const std::size_t k = (b - 0x81) * 256 + static_cast<unsigned char>(p[i + 1]);
+        return (m_pairs[k / 64] >> (k % 64) & 1) != 0;
+    }
+
+private:
+    std::array<std::uint64_t, 126 * 256 / 64> m_pairs{}; // (lead - 0x81) * 256 + trail
+    bool m_single80 = false, m_singleFF = false;
 };
 
 const Cp936LocalCharacters& cp936LocalCharacters() {
@@ -73,34 +89,11 @@ const Cp936LocalCharacters& cp936LocalCharacters() {
 }
 
 // The local part character by character, for one with bytes of 0x80 or
-// above: in CP936 an ASCII byte after a lead byte is part of its pair, and
-// a lead byte at the end is no character.
+// above: in CP936 an ASCII byte after a lead byte is part of its pair.
 bool localCharactersAllowed(std::string_view local, CodePage page) {
     const char* p = local.data();
     const std::size_t n = local.size();
-    if (page == CodePage::Cp936) {
-        const Cp936LocalCharacters& t = cp936LocalCharacters();
-        for (std::size_t i = 0; i < n;) {
-            const auto b = static_cast<unsigned char>(p[i]);
-            if (b < 0x80) {
-                if (kLocalBytes[b] == kOther)
-                    return false;
-                ++i;
-            } else if (IsLeadByte(b)) {
-                if (i + 1 == n)
-                    return false;
-                const std::size_t k = (b - 0x81) * 256 + static_cast<unsigned char>(p[i + 1]);
-                if ((t.pairs[k / 64] >> (k % 64) & 1) == 0)
-                    return false;
-                i += 2;
-            } else {
-                if (!(b == 0x80 ? t.single80 : t.singleFF))
-                    return false;
-                ++i;
-            }
-        }
-        return true;
-    }
+    const Cp936LocalCharacters* cp936 = page == CodePage::Cp936 ? &cp936LocalCharacters() : nullptr;
     for (std::size_t i = 0; i < n;) {
         const auto b = static_cast<unsigned char>(p[i]);
         if (b < 0x80) {
@@ -109,10 +102,17 @@ bool localCharactersAllowed(std::string_view local, CodePage page) {
             ++i;
             continue;
         }
-        const Character c = NextCharacter(p, i, n, page);
-        if (!allowedInLocalPart(c.code))
-            return false;
-        i += c.size;
+        std::size_t size = 1;
+        if (cp936) {
+            if (!cp936->allows(p, i, n, size))
+                return false;
+        } else {
+            const Character c = NextCharacter(p, i, n, page);
+            if (!allowedInLocalPart(c.code))
+                return false;
+            size = c.size;
+        }
+        i += size;
     }
     return true;
 }
