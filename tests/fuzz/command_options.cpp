@@ -6,7 +6,8 @@
 // line.
 //
 // Input: one byte of settings (bit 0: CP936 or UTF-8; bit 1: filter; bits
-// 2-5: fold, extract, join dots, strict), then lines separated by LF.
+// 2-5: fold, extract, join dots, strict; bit 6: a domain list that also
+// holds names that are no host names), then lines separated by LF.
 
 #include <cstdint>
 #include <string>
@@ -87,8 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         what = Correct{std::string(defaults::TwoLetterSuffixes),
                        std::string(defaults::ThreeLetterSuffixes),
                        std::string(defaults::FourLetterSuffixes)};
-    const std::vector<std::string> domains(defaults::CommonDomains.begin(),
-                                           defaults::CommonDomains.end());
+    std::vector<std::string> domains(defaults::CommonDomains.begin(),
+                                     defaults::CommonDomains.end());
+    // The filter's strict check takes a shorter way when every listed ASCII
+    // domain is a host name; these make it take the whole one.
+    if ((settings & 64) != 0)
+        for (const char* d : {"bad_host.cn", "123", "x-.cn", "localhost", "", "b..cn", "a@b.cn"})
+            domains.emplace_back(d);
     const Command command(what, domains, page, o);
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const ByteList lines = fuzz::LinesAtLf(text);
