@@ -33,7 +33,7 @@ struct CorrectEntryRules {
 // Whether every ASCII domain that 筛选主流's rules find is a host name.
 template <class Rules> bool ListedAreHostNames(const Rules& rules) {
     if constexpr (std::is_same_v<Rules, FilterRules>)
-        return rules.domains.asciiLinesAreHostNames();
+        return rules.domains.asciiKeysAreHostNames();
     else
         return false;
 }

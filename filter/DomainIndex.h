@@ -51,7 +51,7 @@ public:
     /// Is every compared form of ASCII bytes only a host name
     /// (text/HostName.h)? Then so is every ASCII domain found, whatever its
     /// letters' case.
-    [[nodiscard]] bool asciiLinesAreHostNames() const { return m_asciiHostNames; }
+    [[nodiscard]] bool asciiKeysAreHostNames() const { return m_asciiHostNames; }
 
 private:
     void add(std::string_view line);

@@ -25,7 +25,12 @@ struct HighBytes {
 /// but for a run of dots.
 struct QuietBytes {
     template <class Block> [[nodiscard]] std::uint64_t operator()(const Block& b) const {
-        return b.within({0x2D, 0x39}, ByteRange{0x40, 0x5A}, ByteRange{0x5F, 0x7E});
+        return with(b);
+    }
+    /// These bytes and those in more ranges, in one mask.
+    template <class Block, class... More>
+    [[nodiscard]] static std::uint64_t with(const Block& b, More... more) {
+        return b.within({0x2D, 0x39}, ByteRange{0x40, 0x5A}, ByteRange{0x5F, 0x7E}, more...);
     }
 };
 
@@ -59,9 +64,7 @@ template <CodePage Page> struct SpecialLeads {
 /// pairs, which can take a separator away but never make one.
 template <CodePage Page> struct MaybeSeparatorOrSpecial {
     template <class Block> [[nodiscard]] std::uint64_t operator()(const Block& b) const {
-        return ~b.within({0x2D, 0x39}, ByteRange{0x40, 0x5A}, ByteRange{0x5F, 0x7E},
-                         ByteRange{0x80, 0xFF}) |
-               SpecialLeads<Page>{}(b);
+        return ~QuietBytes::with(b, ByteRange{0x80, 0xFF}) | SpecialLeads<Page>{}(b);
     }
 };
 
