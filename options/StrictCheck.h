@@ -59,7 +59,7 @@ public:
     /// bytes, as the rules' entries are.
     [[nodiscard]] bool fails(std::string_view shown);
     /// fails(shown) without the look at a short entry's masks that comes
-    /// first (StrictLook.h, which loops inline).
+    /// first (StrictLook.h, which the loops ask inline).
     [[nodiscard]] bool failsWhole(std::string_view shown);
     [[nodiscard]] CodePage page() const { return m_page; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The strict check of a short entry from one block's masks, in a header so
-// that a command loop that has the block of its line already can ask it
-// there (StrictChecker::fails asks it for every other entry).
+// that the command loops ask it inline, from a block they may hold already
+// (StrictChecker::fails asks it too).
 
 #include <bit>
 #include <cstddef>
