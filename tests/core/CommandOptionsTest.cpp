@@ -283,11 +283,13 @@ TEST(CommandOptions, AllOffChangesNothing) {
 // end in them, in the loops over lines and over a text as in the story.
 TEST(CommandOptions, StrictFilterOverAListOfAnyDomains) {
     const std::vector<std::string> lines = {
-        "a@qq.com",    "A@QQ.COM",        "a.@qq.com",     ".a@qq.com",
-        "a..b@qq.com", "a.b@qq.com",      "@qq.com",       "qq.com",
-        "a@b@qq.com",  "a/b`{|}~@qq.com", "a@bad_host.cn", "A@Bad_Host.CN",
-        "a@123",       "a@x-.cn",         "a@localhost",   "a@",
-        "a@b..cn",     "x@qq.com.",       "张三@qq.com",   "a@163.com"};
+        "a@qq.com", "A@QQ.COM", "a.@qq.com", ".a@qq.com", "a..b@qq.com", "a.b@qq.com", "@qq.com",
+        "qq.com", "a@b@qq.com", "a/b`{|}~@qq.com", "a@bad_host.cn", "A@Bad_Host.CN", "a@123",
+        "a@x-.cn", "a@localhost", "a@", "a@b..cn", "x@qq.com.", "张三@qq.com", "a@163.com", "",
+        "bad_host.cn",
+        // 64 bytes, the most one block holds, and 65
+        std::string(57, 'a') + "@qq.com", std::string(56, 'a') + ".@qq.com",
+        std::string(58, 'a') + "@qq.com"};
     std::vector<std::string> odd = commonDomains();
     for (const char* d : {"bad_host.cn", "123", "x-.cn", "localhost", "", "b..cn", "qq.com."})
         odd.emplace_back(d);
