@@ -86,11 +86,16 @@ private:
         const std::size_t n = line.size();
         return WithBlockOf(
             line.data(), n, [&](const auto& b) __attribute__((always_inline)) {
-                const std::uint64_t all = FirstBits(n);
-                const std::uint64_t dots = b.equal('.') & all;
-                return (all & ~options::detail::QuietBytes{}(b)) == 0 &&
-                       (!joinDots || (dots & dots << 1) == 0);
+                return quietIn(b, FirstBits(n));
             });
+    }
+    // The same of the bytes of block b that all flags.
+    template <class Block>
+    __attribute__((always_inline)) bool quietIn(const Block& b, std::uint64_t all) const {
+        if ((all & ~options::detail::QuietBytes{}(b)) != 0)
+            return false;
+        const std::uint64_t dots = joinDots ? b.equal('.') & all : 0;
+        return (dots & dots << 1) == 0;
     }
 
     // 筛选主流 of a line of at most 64 bytes of QuietBytes only, as nearly
@@ -104,23 +109,18 @@ private:
         return WithBlockOf(
             p, n, [&](const auto& b) __attribute__((always_inline)) {
                 const std::uint64_t all = FirstBits(n);
-                if ((all & ~options::detail::QuietBytes{}(b)) != 0)
+                if (!quietIn(b, all))
                     return false;
-                if (joinDots) {
-                    const std::uint64_t dots = b.equal('.') & all;
-                    if ((dots & dots << 1) != 0)
-                        return false;
-                }
+                const std::uint64_t ats = b.equal('@') & all;
                 FilterVerdict v;
                 // An ASCII domain: the verdict is always made here.
-                (void)detail::VerdictOfMasks(line, b.equal('@') & all, 0, rules.domains, v);
+                (void)detail::VerdictOfMasks(line, ats, 0, rules.domains, v);
                 bool meets = v.found;
                 if (strict && listedAreHosts) {
                     // The domain of an entry that meets is a host name: the
                     // local part decides, and it holds only bytes a local part
                     // may (quiet bytes before the first "@"). It must not be
                     // empty, nor have a '.' first, last or after another.
-                    const std::uint64_t ats = b.equal('@') & all;
                     const std::uint64_t local = (ats & -ats) - 1; // ~0 without an "@"
                     const std::uint64_t dots = b.equal('.') & local;
                     const std::uint64_t last = local & ~(local >> 1);
